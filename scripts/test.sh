@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test.
+# With --sanitize the same tests run once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-sanitize/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+if [ "${1:-}" = "--sanitize" ]; then
+    dir="$root/build-sanitize"
+    "$root/scripts/build.sh" "$dir" -DKQ_SANITIZE=ON -DKQ_BENCH=OFF
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1
+else
+    dir="$root/build"
+    "$root/scripts/build.sh" "$dir"
+fi
+cd "$dir"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

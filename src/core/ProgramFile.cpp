@@ -1,0 +1,197 @@
+#include "ProgramFile.h"
+
+#include "DateText.h"
+#include "NumberingMaps.h"
+#include "Services.h"
+
+namespace kq {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// VB-style Mid: 1-based start, cut short at the end, empty when it starts past the end.
+QString mid(const QString& s, int start, int length = -1)
+{
+    if (start < 1 || start > s.size())
+        return {};
+    return length < 0 ? s.mid(start - 1) : s.mid(start - 1, length);
+}
+
+QString buildLine(const ProgramTable& t, int row, int channelLimit, bool newFirmware,
+                  const QDateTime& now)
+{
+    auto c = [&](int col) { return t.text(row, col); };
+    const QString head = QStringLiteral(">(") + CommandNumberText(row) + QLatin1Char('P');
+    const QChar sp(QLatin1Char(' '));
+
+    if (row <= channelLimit) {
+        return QStringLiteral(">(") + c(0) + QLatin1Char('P') + c(1) + sp + c(2) + sp + c(3) +
+               c(4) + c(5) + c(6) + c(7) + c(8) + c(9) + QLatin1Char(')');
+    }
+    switch (row) {
+    case 109:
+    case 110: {
+        if (!newFirmware)
+            return {};
+        QString line = head;
+        for (int k = 1; k <= 12; ++k)
+            line += c(k);
+        if (row == 109)
+            line += sp + c(13);
+        return line + QLatin1Char(')');
+    }
+    case 112:
+        return head + c(1) + c(2) + c(3) + sp + c(4) + c(5) + c(6) + sp + c(7) + c(8) + c(9) +
+               sp + c(10) + c(11) + c(12) + QLatin1Char(')');
+    case 113: return head + FormatTime(now.time()) + QLatin1Char(')');
+    case 114: return head + FormatDate(now.date()) + QLatin1Char(')');
+    case 115: return head + c(1) + QLatin1Char(')');
+    case 116: return head + c(1) + c(2) + c(3) + QLatin1Char(')');
+    case 117:
+        return head + c(1) + sp + c(2) + sp + c(3) + sp + c(4) + sp + c(5) + QLatin1Char(')');
+    case 118:
+    case 119: return head + c(1) + c(2) + c(3) + c(4) + QLatin1Char(')');
+    case 122: return head + c(1) + sp + c(2) + QLatin1Char(')');
+    default: return {};
+    }
+}
+
+void storeSlices(ProgramTable& t, int row, const QString& line,
+                 std::initializer_list<std::pair<int, int>> slices, int firstColumn = 1)
+{
+    int col = firstColumn;
+    for (const auto& [pos, len] : slices)
+        t.set(row, col++, mid(line, pos, len));
+}
+
+// The text from position 7 up to the next ")".
+QString bodyOf(const QString& line)
+{
+    int position = 7;
+    return ParseString(position, line, QStringLiteral(")"));
+}
+
+void readCommandLine(AppState& s, const QString& line, int counter, bool newFirmware,
+                     int clockFlag, const QDateTime& now)
+{
+    ProgramTable& t = s.gProgramTable;
+    const QString numberText = mid(line, 3, 3);
+    const int value = LeadingNumber(numberText);
+    if (numberText.isEmpty() || value < 0 || value > 122)
+        return;
+
+    const QString name = CommandNumberToChannelName(numberText);
+    t.set(counter, 16, name);
+    t.set(counter, 0, value < 86 ? numberText : name);
+
+    if (value <= s.gChannelLimit) {
+        storeSlices(t, counter, line,
+                    {{7, 1}, {9, 3}, {13, 1}, {14, 11}, {25, 1}, {26, 11}, {37, 11}, {48, 7},
+                     {55, 20}});
+        return;
+    }
+    switch (value) {
+    case 109:
+    case 110:
+        if (!newFirmware)
+            return;
+        for (int k = 1; k <= 12; ++k)
+            t.set(value, k, mid(line, 7 + 5 * (k - 1), 5));
+        if (value == 109)
+            t.set(109, 13, mid(line, 68, 2));
+        return;
+    case 112:
+        storeSlices(t, 112, line,
+                    {{7, 2}, {9, 1}, {10, 3}, {14, 2}, {16, 1}, {17, 3}, {21, 2}, {23, 1},
+                     {24, 3}, {28, 2}, {30, 1}, {31, 3}});
+        return;
+    case 113:
+        t.set(113, 1, clockFlag == 1 ? FormatTime(now.time()) : FormatTimeText(mid(line, 7, 8)));
+        return;
+    case 114:
+        t.set(114, 1, clockFlag == 1 ? FormatDate(now.date()) : FormatDateText(mid(line, 7, 10)));
+        return;
+    case 115: t.set(115, 1, bodyOf(line)); return;
+    case 116: {
+        const QString body = bodyOf(line);
+        storeSlices(t, 116, body, {{1, 20}, {21, 20}, {41, 20}});
+        return;
+    }
+    case 117: storeSlices(t, 117, line, {{7, 3}, {11, 3}, {15, 3}, {19, 1}, {21, 1}}); return;
+    case 118:
+    case 119: {
+        const QString body = bodyOf(line);
+        storeSlices(t, value, body, {{1, 13}, {14, 13}, {27, 13}, {40, 13}});
+        return;
+    }
+    case 122: {
+        const QString body = bodyOf(line);
+        t.set(122, 1, mid(body, 1, 30));
+        t.set(122, 2, mid(body, 32, 3));
+        return;
+    }
+    default: return;
+    }
+}
+
+}  // namespace
+
+QByteArray ProgramFileBytes(Services& services)
+{
+    const AppState& s = services.state;
+    const bool newFirmware = IsNewFirmware(s.gFirmwareDate);
+    const QDateTime now = services.clock().now();
+    QString out = s.gUserComments;
+    for (int row = 0; row < ProgramTable::kRows; ++row) {
+        if (CommandNumberToAddress(row) < 0)
+            continue;
+        const QString line = buildLine(s.gProgramTable, row, s.gChannelLimit, newFirmware, now);
+        if (!line.isEmpty())
+            out += line + kCrLf;
+    }
+    return toBytes(out);
+}
+
+bool SaveProgramFile(Services& services, const QString& fileName)
+{
+    if (WriteFileAtomically(fileName, ProgramFileBytes(services)))
+        return true;
+    services.prompts().MsgBox(
+        QStringLiteral("Error - ") + fileName + QStringLiteral(" file Cannot be Opened."),
+        vbOKOnly, kAppTitle);
+    return false;
+}
+
+void LoadProgramFile(Services& services, QString& fileName, int clockFlag)
+{
+    AppState& s = services.state;
+    s.gFileNum = services.files.CSFOpen(fileName);
+    if (s.gFileNum < 0) {
+        services.prompts().MsgBox(
+            QStringLiteral("Error!  Cannot Open ") + fileName + QStringLiteral(" File."),
+            vbOKOnly, kAppTitle);
+        fileName.clear();
+        return;
+    }
+
+    const bool newFirmware = IsNewFirmware(s.gFirmwareDate);
+    const QDateTime now = services.clock().now();
+    int counter = 0;
+    do {
+        const QString line = services.files.FLInput(s.gFileNum) + kCrLf;
+        if (line.contains(QLatin1String(">("))) {
+            readCommandLine(s, line, counter, newFirmware, clockFlag, now);
+            ++counter;
+        } else {
+            s.gUserComments = line;
+            counter = 0;
+        }
+        services.clock().DoEvents();
+    } while (!services.files.FEof(s.gFileNum));
+
+    services.files.FClose(s.gFileNum);
+    s.gFileNum = 0;
+}
+
+}  // namespace kq

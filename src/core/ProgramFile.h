@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace kq {
+
+class Services;
+
+// Writes gUserComments and the command lines of gProgramTable into the named file, replacing
+// it only once the new content is complete. On failure shows the file error and returns false;
+// the previous file, and the configuration in memory, are left as they were.
+bool SaveProgramFile(Services& services, const QString& fileName);
+
+// Reads the named file into gProgramTable and gUserComments. Clock flag 1 gives the date and
+// time rows the computer's clock. When the file cannot be opened, shows the error, empties
+// fileName and changes nothing else.
+void LoadProgramFile(Services& services, QString& fileName, int clockFlag);
+
+// The command lines the writer would produce, each with its CR LF, after the header text.
+QByteArray ProgramFileBytes(Services& services);
+
+}  // namespace kq

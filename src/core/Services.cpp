@@ -1,0 +1,21 @@
+#include "Services.h"
+
+#include <cstdlib>
+
+namespace kq {
+
+Services::Services(std::unique_ptr<SerialControl> comm, std::unique_ptr<Prompts> prompts,
+                   std::unique_ptr<Clock> clock, std::unique_ptr<SettingsStore> settings,
+                   ProgramFolder folder)
+    : terminate([] { std::exit(0); }),
+      m_comm(std::move(comm)),
+      m_prompts(std::move(prompts)),
+      m_clock(std::move(clock)),
+      m_settings(std::move(settings)),
+      m_folder(std::move(folder))
+{
+}
+
+Services::~Services() = default;
+
+}  // namespace kq

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AppState.h"
+#include "FileRoutines.h"
+
+#include <Clock.h>
+#include <ProgramFolder.h>
+#include <Prompts.h>
+#include <SerialControl.h>
+#include <SettingsStore.h>
+
+#include <functional>
+#include <memory>
+
+namespace kq {
+
+// Everything a window or procedure needs, handed to each in its constructor. The application
+// builds it with the real platform pieces; a test builds it with fakes.
+class Services
+{
+public:
+    Services(std::unique_ptr<SerialControl> comm, std::unique_ptr<Prompts> prompts,
+             std::unique_ptr<Clock> clock, std::unique_ptr<SettingsStore> settings,
+             ProgramFolder folder);
+    ~Services();
+
+    AppState state;
+    FileTable files;
+
+    SerialControl& Comm1() { return *m_comm; }
+    Prompts& prompts() { return *m_prompts; }
+    Clock& clock() { return *m_clock; }
+    SettingsStore& settings() { return *m_settings; }
+    const ProgramFolder& folder() const { return m_folder; }
+
+    // Ends the process; a test puts a recorder here.
+    std::function<void()> terminate;
+
+private:
+    std::unique_ptr<SerialControl> m_comm;
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<SettingsStore> m_settings;
+    ProgramFolder m_folder;
+};
+
+}  // namespace kq

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <functional>
+
+namespace kq {
+
+// Time as the program sees it. The waits of the device link and the windows all go through
+// here, so a test clock can run a minute of pauses in a few milliseconds.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+
+    // Wall-clock date and time, for the stamps written into configurations.
+    virtual QDateTime now() const = 0;
+
+    // Milliseconds on a monotonic scale; only differences mean anything.
+    virtual qint64 elapsedMs() const = 0;
+
+    // A plain wait: no window event runs meanwhile.
+    virtual void pause(int ms) = 0;
+
+    // Runs the window events that are pending, once.
+    virtual void DoEvents() = 0;
+
+    // Waits up to ms, running window events, and returns as soon as done() holds.
+    // Returns done() as it stood at the end.
+    virtual bool waitUntil(int ms, const std::function<bool()>& done) = 0;
+};
+
+// The real clock of the machine.
+class SystemClock : public Clock
+{
+public:
+    SystemClock();
+    QDateTime now() const override;
+    qint64 elapsedMs() const override;
+    void pause(int ms) override;
+    void DoEvents() override;
+    bool waitUntil(int ms, const std::function<bool()>& done) override;
+
+private:
+    qint64 m_origin;
+};
+
+}  // namespace kq

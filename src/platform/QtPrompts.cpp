@@ -1,0 +1,106 @@
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kq {
+
+namespace {
+
+QWidget* owner()
+{
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(owner());
+    box.setText(text);
+    box.setWindowTitle(title);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+
+    struct Choice
+    {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Choice> choices;
+    switch (style & 0x0F) {
+    case vbOKCancel: choices = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+    case vbAbortRetryIgnore:
+        choices = {{QMessageBox::Abort, vbAbort},
+                   {QMessageBox::Retry, vbRetry},
+                   {QMessageBox::Ignore, vbIgnore}};
+        break;
+    case vbYesNoCancel:
+        choices = {{QMessageBox::Yes, vbYes},
+                   {QMessageBox::No, vbNo},
+                   {QMessageBox::Cancel, vbCancel}};
+        break;
+    case vbYesNo: choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+    case vbRetryCancel:
+        choices = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    default: choices = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const auto& c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(choices.front().button);
+
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& c : choices) {
+        if (c.button == pressed)
+            return c.answer;
+    }
+    // The close box answers Cancel where there is one, else the only button.
+    for (const auto& c : choices) {
+        if (c.answer == vbCancel)
+            return vbCancel;
+    }
+    return choices.front().answer;
+}
+
+QString QtPrompts::toQtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        if (!name.contains(QLatin1Char('(')))
+            name += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        out << name;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> QtPrompts::OpenFile(const FileDialogRequest& request)
+{
+    const QString path = QFileDialog::getOpenFileName(owner(), request.title, request.initialName,
+                                                      toQtFilter(request.filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtPrompts::SaveFile(const FileDialogRequest& request)
+{
+    const QString path = QFileDialog::getSaveFileName(owner(), request.title, request.initialName,
+                                                      toQtFilter(request.filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace kq

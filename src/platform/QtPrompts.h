@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Prompts.h"
+
+class QWidget;
+
+namespace kq {
+
+// Prompts shown as ordinary Qt dialogs, owned by the active window.
+class QtPrompts : public Prompts
+{
+public:
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    std::optional<QString> OpenFile(const FileDialogRequest& request) override;
+    std::optional<QString> SaveFile(const FileDialogRequest& request) override;
+
+    // Turns "Name (*.ext)|*.ext|Other (*.x)|*.x" into Qt's ";;"-separated form.
+    static QString toQtFilter(const QString& filter);
+};
+
+}  // namespace kq

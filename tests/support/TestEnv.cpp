@@ -1,0 +1,61 @@
+#include "TestEnv.h"
+
+#include "NoDeviceSerial.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace kq::test {
+
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(KQ_DATA_DIR "/") + name;
+}
+
+TestEnv::TestEnv(std::unique_ptr<SerialControl> comm)
+{
+    if (!comm)
+        comm = std::make_unique<NoDeviceSerial>();
+    auto prompts = std::make_unique<ScriptedPrompts>();
+    auto clock = std::make_unique<TestClock>();
+    m_prompts = prompts.get();
+    m_clock = clock.get();
+    m_services = std::make_unique<Services>(
+        std::move(comm), std::move(prompts), std::move(clock),
+        std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
+        ProgramFolder(m_dir.path()));
+    m_services->terminate = [this] { ++terminations; };
+}
+
+TestEnv::~TestEnv() = default;
+
+QString TestEnv::path(const QString& name) const
+{
+    return m_services->folder().file(name);
+}
+
+QString TestEnv::copyDataFile(const QString& name) const
+{
+    const QString target = path(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(dataFile(name), target)) << name.toStdString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+QByteArray TestEnv::readFile(const QString& name) const
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void TestEnv::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace kq::test
