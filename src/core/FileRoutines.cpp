@@ -31,9 +31,8 @@ int FileTable::CSFOpen(const QString& name)
     auto f = std::make_unique<QFile>(path);
     if (!f->open(QIODevice::ReadWrite) && !f->open(QIODevice::ReadOnly))
         return -1;
-    int number = 1;
-    while (m_files.count(number))
-        ++number;
+    // Numbers are never reused: a stale number kept by a caller can never close another file.
+    const int number = m_nextNumber++;
     m_files[number] = std::move(f);
     return number;
 }

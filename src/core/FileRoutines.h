@@ -40,6 +40,7 @@ public:
 private:
     QFile* file(int number) const;
     std::map<int, std::unique_ptr<QFile>> m_files;
+    int m_nextNumber = 1;
 };
 
 bool Exist(const QString& name);

@@ -1,0 +1,62 @@
+#include <ProgramFile.h>
+#include <Services.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class SilentPrompts : public kq::Prompts
+{
+public:
+    int MsgBox(const QString&, int, const QString&) override { return kq::vbOK; }
+    std::optional<QString> OpenFile(const kq::FileDialogRequest&) override { return {}; }
+    std::optional<QString> SaveFile(const kq::FileDialogRequest&) override { return {}; }
+};
+
+class NoPort : public kq::SerialControl
+{
+public:
+    void setSettings(const QString&) override {}
+    void setInBufferSize(int) override {}
+    void setOutBufferSize(int) override {}
+    void setCommPort(int) override {}
+    int commPort() const override { return 1; }
+    bool setPortOpen(bool) override { return false; }
+    bool portOpen() const override { return false; }
+    QString errorString() const override { return {}; }
+    int inBufferCount() override { return 0; }
+    void discardInBuffer() override {}
+    int outBufferCount() override { return 0; }
+    void discardOutBuffer() override {}
+    void output(const QByteArray&) override {}
+    QByteArray input() override { return {}; }
+    bool carrierDetect() override { return false; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    static kq::Services services(std::make_unique<NoPort>(), std::make_unique<SilentPrompts>(),
+                                 std::make_unique<kq::SystemClock>(),
+                                 std::make_unique<kq::SettingsStore>(dir.filePath("s.ini")),
+                                 kq::ProgramFolder(dir.path()));
+    const QString path = dir.filePath(QStringLiteral("fuzz.pgm"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    // Both firmware generations and both channel limits read differently.
+    services.state.gFirmwareDate = (size % 2) ? QStringLiteral("07/23/2001") : QString();
+    services.state.gChannelLimit = (size % 3) ? 85 : 71;
+    QString name = path;
+    kq::LoadProgramFile(services, name, static_cast<int>(size % 2));
+    kq::ProgramFileBytes(services);
+    return 0;
+}
