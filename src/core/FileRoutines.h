@@ -9,6 +9,8 @@ class QFile;
 
 namespace kq {
 
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Text files held by number, as the windows have always used them: a number above 0 is an
 // open file. Files are 8-bit text (Latin-1); names are matched without regard to letter case
 // when the exact name does not exist.

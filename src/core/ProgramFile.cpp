@@ -8,8 +8,6 @@ namespace kq {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // VB-style Mid: 1-based start, cut short at the end, empty when it starts past the end.
 QString mid(const QString& s, int start, int length = -1)
 {

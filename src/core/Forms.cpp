@@ -1,0 +1,97 @@
+#include "Forms.h"
+
+#include "SerialLink.h"
+#include "Services.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace kq {
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+}
+
+int StatusBar::addPanel(PanelStyle style, const QString& text, int stretch)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("panel%1").arg(m_panels.size() + 1));
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    addPermanentWidget(label, stretch);
+    m_panels.push_back({style, label});
+    return panelCount();
+}
+
+PanelStyle StatusBar::panelStyle(int panel) const
+{
+    if (panel < 1 || panel > panelCount())
+        return sbrText;
+    return m_panels[static_cast<size_t>(panel - 1)].style;
+}
+
+QString StatusBar::panelText(int panel) const
+{
+    if (panel < 1 || panel > panelCount())
+        return {};
+    return m_panels[static_cast<size_t>(panel - 1)].label->text();
+}
+
+void StatusBar::setPanelText(int panel, const QString& text)
+{
+    if (panel < 1 || panel > panelCount())
+        return;
+    m_panels[static_cast<size_t>(panel - 1)].label->setText(text);
+}
+
+void SetStatusText(const AppState& state, StatusBar* bar, int panel, const QString& text,
+                   bool title)
+{
+    if (!bar || panel < 1 || panel > bar->panelCount() || bar->panelStyle(panel) != sbrText)
+        return;
+    bar->setPanelText(panel, title ? kTitleLine + state.gUserName : text);
+}
+
+void SetStatusText(Services& services, StatusBar* bar, int panel, const QString& text, bool title)
+{
+    SetStatusText(services.state, bar, panel, text, title);
+}
+
+void CenterForm(QWidget* form)
+{
+    if (!form)
+        return;
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = form->frameGeometry().size();
+    form->move(area.left() + (area.width() - size.width()) / 2,
+               area.top() + (area.height() - size.height()) / 2);
+}
+
+void BuildInvalidChars(AppState& state)
+{
+    state.gInvalidChars.clear();
+    const std::pair<int, int> ranges[] = {{0, 7},   {9, 31},  {33, 34},  {36, 36},  {38, 42},
+                                          {44, 44}, {58, 64}, {91, 96}, {123, 127}};
+    for (const auto& [from, to] : ranges) {
+        for (int c = from; c <= to; ++c)
+            state.gInvalidChars += QChar(c);
+    }
+}
+
+void ExitProgram(Services& services)
+{
+    SerialControl& comm = services.Comm1();
+    while (comm.outBufferCount() != 0)
+        services.clock().DoEvents();
+    if (comm.portOpen())
+        ClosePort(services);
+    services.settings().sync();
+    services.terminate();
+}
+
+}  // namespace kq

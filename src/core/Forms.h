@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace kq {
+
+class Services;
+struct AppState;
+
+// Panel styles of a status bar; only plain text panels take texts.
+enum PanelStyle { sbrText = 0, sbrCaps = 1, sbrNum = 2, sbrIns = 3, sbrScrl = 4, sbrTime = 5,
+                  sbrDate = 6 };
+
+// A status bar of numbered panels (1, 2, ...).
+class StatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    // Adds a panel; returns its number.
+    int addPanel(PanelStyle style = sbrText, const QString& text = {}, int stretch = 0);
+    int panelCount() const { return static_cast<int>(m_panels.size()); }
+    PanelStyle panelStyle(int panel) const;
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+
+private:
+    struct Panel
+    {
+        PanelStyle style;
+        QLabel* label;
+    };
+    std::vector<Panel> m_panels;
+};
+
+inline const QString kTitleLine = QStringLiteral("Norvane KQ-7400 Annunciator System   User: ");
+
+// Puts text into a plain text panel, or with title the title line with the user's name.
+void SetStatusText(const AppState& state, StatusBar* bar, int panel, const QString& text,
+                   bool title = false);
+void SetStatusText(Services& services, StatusBar* bar, int panel, const QString& text,
+                   bool title = false);
+
+// Centres the window in the desktop's work area.
+void CenterForm(QWidget* form);
+
+// Characters refused in device labels.
+void BuildInvalidChars(AppState& state);
+
+// Orderly end: waits until the serial output is sent, closes the port, ends the program.
+void ExitProgram(Services& services);
+
+}  // namespace kq

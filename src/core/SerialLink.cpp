@@ -1,0 +1,132 @@
+#include "SerialLink.h"
+
+#include "FileRoutines.h"
+#include "Services.h"
+
+namespace kq {
+
+namespace {
+
+constexpr int kMaxTransmitWait = 20000;
+constexpr int kReceiveCycles = 6;
+
+// The longest wait of one receive cycle.
+int cyclePause(const QString& command, int expected)
+{
+    if (command.startsWith(QLatin1String("AT")) && !command.contains(QLatin1String(">(")) &&
+        !command.contains(QLatin1String("RX")))
+        return 1000;
+    if (expected == 0)
+        return 100;
+    return 5 * expected;
+}
+
+}  // namespace
+
+QString Str(int number)
+{
+    return number >= 0 ? QLatin1Char(' ') + QString::number(number) : QString::number(number);
+}
+
+bool OpenPort(Services& services, int port)
+{
+    SerialControl& comm = services.Comm1();
+    if (comm.portOpen())
+        comm.setPortOpen(false);
+    comm.setSettings(QStringLiteral("9600,N,8,1"));
+    comm.setInBufferSize(4096);
+    comm.setOutBufferSize(4096);
+    comm.setCommPort(port);
+    return comm.setPortOpen(true);
+}
+
+void ClosePort(Services& services)
+{
+    SerialControl& comm = services.Comm1();
+    int count;
+    do {
+        services.clock().DoEvents();
+        count = comm.outBufferCount();
+    } while (count != 0);
+    if (comm.portOpen())
+        comm.setPortOpen(false);
+}
+
+void SendDeviceCommand(Services& services, const QString& command, QString& reply, int& status,
+                       QString& errorText)
+{
+    SerialControl& comm = services.Comm1();
+    Clock& clock = services.clock();
+    const int expected = status;
+    services.state.gExpectedLength = expected;
+    const int pauseMs = cyclePause(command, expected);
+    const QByteArray bytes = toBytes(command);
+
+    int attempts = 0;
+    for (;;) {
+        comm.discardInBuffer();
+        comm.discardOutBuffer();
+        comm.output(bytes);
+
+        int waitCount = 1;
+        while (waitCount < kMaxTransmitWait && comm.outBufferCount() != 0)
+            ++waitCount;
+        if (waitCount >= kMaxTransmitWait) {
+            status = 3;
+            errorText = kXmitTimeoutError;
+        }
+
+        int cycles = 0;
+        int received = 0;
+        do {
+            if (expected == 0) {
+                // No reply awaited: the fixed pause paces the device's writes.
+                clock.waitUntil(pauseMs, [] { return false; });
+            } else {
+                // The pause is the cycle's longest wait; a complete reply ends it at once.
+                clock.waitUntil(pauseMs, [&] { return comm.inBufferCount() >= expected; });
+            }
+            ++cycles;
+            received = comm.inBufferCount();
+        } while (cycles < kReceiveCycles && received < expected);
+
+        if (cycles >= kReceiveCycles) {
+            status = 4;
+            errorText = kReceiveTimeoutError;
+            ++attempts;
+            reply = fromBytes(comm.input());
+            if (attempts >= 6) {
+                errorText = kRetryError;
+                return;
+            }
+        } else {
+            reply = fromBytes(comm.input());
+            status = 0;
+        }
+        ++attempts;
+        if (status == 0)
+            return;
+    }
+}
+
+void SendDeviceCommand(Services& services)
+{
+    AppState& s = services.state;
+    SendDeviceCommand(services, s.gCommand, s.gReply, s.iStatus, s.gErrorText);
+}
+
+void ShowCommError(Services& services, int status, const QString& errorText)
+{
+    services.prompts().MsgBox(QStringLiteral("Communication ERROR Occurred. iStatus = ") +
+                                  Str(status) + QStringLiteral(", ") + errorText +
+                                  QStringLiteral("\r\nMake sure KQ-7400 is powered, and "
+                                                 "communication cable is connected!"),
+                              vbOKOnly, QStringLiteral("Communications Error"));
+    AppState& s = services.state;
+    for (int number : {s.gFileNum, s.gFileNum4, s.gFileNum3, s.gFileNum2}) {
+        if (number > 0)
+            services.files.FClose(number);
+    }
+}
+
+}  // namespace kq

@@ -1,0 +1,160 @@
+#include "QtSerialControl.h"
+
+#include <QStringList>
+
+namespace kq {
+
+namespace {
+
+QSerialPort::Parity parityOf(const QString& p)
+{
+    const QString u = p.toUpper();
+    if (u == QLatin1String("E"))
+        return QSerialPort::EvenParity;
+    if (u == QLatin1String("O"))
+        return QSerialPort::OddParity;
+    if (u == QLatin1String("M"))
+        return QSerialPort::MarkParity;
+    if (u == QLatin1String("S"))
+        return QSerialPort::SpaceParity;
+    return QSerialPort::NoParity;
+}
+
+}  // namespace
+
+QtSerialControl::QtSerialControl()
+{
+    QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial,
+                     [this](QSerialPort::SerialPortError e) { onError(e); });
+}
+
+QtSerialControl::~QtSerialControl() = default;
+
+QString QtSerialControl::deviceForPort(int port)
+{
+    const QString mapped = qEnvironmentVariable(qPrintable(QStringLiteral("KQ7400_COM%1").arg(port)));
+    if (!mapped.isEmpty())
+        return mapped;
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(port);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+#endif
+}
+
+void QtSerialControl::setSettings(const QString& settings)
+{
+    m_settings = settings;
+}
+
+void QtSerialControl::setInBufferSize(int size)
+{
+    m_inBufferSize = size;
+}
+
+void QtSerialControl::setOutBufferSize(int) {}
+
+void QtSerialControl::setCommPort(int port)
+{
+    m_port = port;
+}
+
+bool QtSerialControl::setPortOpen(bool open)
+{
+    if (!open) {
+        if (m_serial.isOpen())
+            m_serial.close();
+        return true;
+    }
+    if (m_serial.isOpen())
+        return true;
+    if (m_port < 1 || m_port > 4) {
+        m_error = QStringLiteral("Invalid port number");
+        return false;
+    }
+    m_serial.setPortName(deviceForPort(m_port));
+    if (!m_serial.open(QIODevice::ReadWrite)) {
+        m_error = m_serial.errorString();
+        return false;
+    }
+    // "9600,N,8,1"
+    const QStringList parts = m_settings.split(QLatin1Char(','));
+    m_serial.setBaudRate(parts.value(0, QStringLiteral("9600")).toInt());
+    m_serial.setParity(parityOf(parts.value(1, QStringLiteral("N"))));
+    m_serial.setDataBits(static_cast<QSerialPort::DataBits>(parts.value(2, QStringLiteral("8")).toInt()));
+    m_serial.setStopBits(parts.value(3) == QLatin1String("2") ? QSerialPort::TwoStop
+                                                               : QSerialPort::OneStop);
+    m_serial.setFlowControl(QSerialPort::NoFlowControl);
+    m_error.clear();
+    return true;
+}
+
+bool QtSerialControl::portOpen() const
+{
+    return m_serial.isOpen();
+}
+
+int QtSerialControl::inBufferCount()
+{
+    if (!m_serial.isOpen())
+        return 0;
+    return static_cast<int>(qMin<qint64>(m_serial.bytesAvailable(), INT_MAX));
+}
+
+void QtSerialControl::discardInBuffer()
+{
+    if (!m_serial.isOpen())
+        return;
+    m_serial.clear(QSerialPort::Input);
+    m_serial.readAll();
+}
+
+int QtSerialControl::outBufferCount()
+{
+    if (!m_serial.isOpen())
+        return 0;
+    m_serial.flush();
+    return static_cast<int>(m_serial.bytesToWrite());
+}
+
+void QtSerialControl::discardOutBuffer()
+{
+    if (m_serial.isOpen())
+        m_serial.clear(QSerialPort::Output);
+}
+
+void QtSerialControl::output(const QByteArray& data)
+{
+    if (m_serial.isOpen()) {
+        m_serial.write(data);
+        m_serial.flush();
+    }
+}
+
+QByteArray QtSerialControl::input()
+{
+    if (!m_serial.isOpen())
+        return {};
+    return m_serial.readAll();
+}
+
+bool QtSerialControl::carrierDetect()
+{
+    if (!m_serial.isOpen())
+        return false;
+    // A port without modem lines (a pseudo-terminal) cannot tell; that reads as no carrier.
+    const QSerialPort::PinoutSignals pins = m_serial.pinoutSignals();
+    return pins.testFlag(QSerialPort::DataCarrierDetectSignal);
+}
+
+void QtSerialControl::onError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    m_error = m_serial.errorString();
+    // An adapter pulled out while open: close, so that waits end and nothing is left queued.
+    if (error == QSerialPort::ResourceError && m_serial.isOpen())
+        m_serial.close();
+}
+
+}  // namespace kq
