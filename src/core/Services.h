@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "FileRoutines.h"
+#include "WindowOpeners.h"
 
 #include <Clock.h>
 #include <ProgramFolder.h>
@@ -26,6 +27,7 @@ public:
 
     AppState state;
     FileTable files;
+    WindowOpeners windows;
 
     SerialControl& Comm1() { return *m_comm; }
     Prompts& prompts() { return *m_prompts; }

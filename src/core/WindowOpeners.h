@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace kq {
+
+class Services;
+
+// The windows that the main window's commands open but that live in the subsystems built on
+// top of this one. The application fills them in; each opens a new instance of its window
+// modally, owned by owner, and returns when it has closed. An empty one opens nothing.
+struct WindowOpeners
+{
+    using Opener = std::function<void(Services& services, QWidget* owner)>;
+
+    Opener frm3Button;         // Configure chooser
+    Opener frmProgramGlobal;   // first step of the configuration editor
+    Opener frmTransferData;    // transfers; the caller sets gTransferMode first
+    Opener frmDisplayConfig;   // configuration sheet; gRet 7 or 8 chooses the print mode
+    Opener frmMonitorKQ7400;   // monitor
+    Opener frmHostMode;        // host mode
+};
+
+}  // namespace kq
