@@ -1,3 +1,4 @@
+#include <NoDeviceSerial.h>
 #include <ProgramFile.h>
 #include <Services.h>
 
@@ -17,17 +18,7 @@ public:
     std::optional<QString> SaveFile(const kq::FileDialogRequest&) override { return {}; }
 };
 
-class NoPort : public kq::SerialControl
-{
-public:
-    void setSettings(const QString&) override {}
-    void setInBufferSize(int) override {}
-    void setOutBufferSize(int) override {}
-    void setCommPort(int) override {}
-    int commPort() const override { return 1; }
-    bool setPortOpen(bool) override { return false; }
-    bool portOpen() const override { return false; }
-    QString errorString() const override { return {}; }
+}
     int inBufferCount() override { return 0; }
     void discardInBuffer() override {}
     int outBufferCount() override { return 0; }
@@ -42,7 +33,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
-    static kq::Services services(std::make_unique<NoPort>(), std::make_unique<SilentPrompts>(),
+    static kq::Services services(std::make_unique<kq::test::NoDeviceSerial>(), std::make_unique<SilentPrompts>(),
                                  std::make_unique<kq::SystemClock>(),
                                  std::make_unique<kq::SettingsStore>(dir.filePath("s.ini")),
                                  kq::ProgramFolder(dir.path()));
