@@ -18,16 +18,6 @@ public:
     std::optional<QString> SaveFile(const kq::FileDialogRequest&) override { return {}; }
 };
 
-}
-    int inBufferCount() override { return 0; }
-    void discardInBuffer() override {}
-    int outBufferCount() override { return 0; }
-    void discardOutBuffer() override {}
-    void output(const QByteArray&) override {}
-    QByteArray input() override { return {}; }
-    bool carrierDetect() override { return false; }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
