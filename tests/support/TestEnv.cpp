@@ -13,13 +13,21 @@ QString dataFile(const QString& name)
 }
 
 TestEnv::TestEnv(std::unique_ptr<SerialControl> comm)
+    : TestEnv([&comm](const Clock&) -> std::unique_ptr<SerialControl> {
+          if (comm)
+              return std::move(comm);
+          return std::make_unique<NoDeviceSerial>();
+      })
 {
-    if (!comm)
-        comm = std::make_unique<NoDeviceSerial>();
+}
+
+TestEnv::TestEnv(const CommFactory& makeComm)
+{
     auto prompts = std::make_unique<ScriptedPrompts>();
     auto clock = std::make_unique<TestClock>();
     m_prompts = prompts.get();
     m_clock = clock.get();
+    auto comm = makeComm(*clock);
     m_services = std::make_unique<Services>(
         std::move(comm), std::move(prompts), std::move(clock),
         std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),

@@ -6,6 +6,7 @@
 #include <Services.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace kq::test {
@@ -16,6 +17,9 @@ class TestEnv
 {
 public:
     explicit TestEnv(std::unique_ptr<SerialControl> comm = {});
+    // For a serial control that runs on the env's own clock (see DeviceEnv).
+    using CommFactory = std::function<std::unique_ptr<SerialControl>(const Clock&)>;
+    explicit TestEnv(const CommFactory& makeComm);
     ~TestEnv();
 
     Services& services() { return *m_services; }
