@@ -1,13 +1,29 @@
-#include <QApplication>
-#include <QMessageBox>
-
-#include <ProgramFile.h>
+#include <Clock.h>
+#include <ProgramFolder.h>
+#include <QtPrompts.h>
+#include <QtSerialControl.h>
 #include <Services.h>
+#include <SettingsStore.h>
+#include <Startup.h>
+#include <frmBrowser.h>
+
+#include <QApplication>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
+    kq::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
-    QMessageBox::information(nullptr, QStringLiteral("KQ-7400"),
-                             QStringLiteral("KQ-7400 Annunciator"));
+    QApplication::setApplicationName(QStringLiteral("KQ-7400"));
+
+    kq::Services services(std::make_unique<kq::QtSerialControl>(),
+                          std::make_unique<kq::QtPrompts>(), std::make_unique<kq::SystemClock>(),
+                          std::make_unique<kq::SettingsStore>(),
+                          kq::ProgramFolder::fromEnvironment());
+
+    // The windows of the editor, communication and datalog subsystems are installed in
+    // services.windows here as they land; until then their commands open nothing.
+
+    kq::Main(services);
     return 0;
 }

@@ -1,0 +1,49 @@
+#include "Startup.h"
+
+#include "DeviceCommands.h"
+#include "Forms.h"
+#include "Services.h"
+#include "frmLogin.h"
+#include "frmMain.h"
+#include "frmSplash.h"
+
+#include <QGuiApplication>
+#include <memory>
+
+namespace kq {
+
+void Main(Services& services)
+{
+    AppState& s = services.state;
+    // The program ends through ExitProgram or when Main returns, never because the windows
+    // between splash, login and main window have all closed.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    BuildInvalidChars(s);
+    s.gVersionDate = QStringLiteral("09/18/2001");
+    s.gVersion = QStringLiteral("2.3");
+    services.folder().makeCurrent();
+
+    {
+        frmSplash splash(services);
+        splash.show();
+        splash.repaint();
+        services.clock().DoEvents();
+        services.clock().pause(2000);
+        splash.close();
+    }
+
+    {
+        frmLogin login(services);
+        login.exec();
+        if (!login.OK)
+            return;
+    }
+
+    ReadFirmwareDate(services, s.gFirmwareDate);
+
+    auto main = std::make_unique<frmMain>(services);
+    main->ShowModal();
+}
+
+}  // namespace kq

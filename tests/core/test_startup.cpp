@@ -1,0 +1,231 @@
+#include "UiFakes.h"
+
+#include <TestEnv.h>
+
+#include <Forms.h>
+#include <Services.h>
+#include <Startup.h>
+#include <frmLogin.h>
+#include <frmMain.h>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+std::function<QString()> systemName(const QString& name)
+{
+    return [name] { return name; };
+}
+
+}  // namespace
+
+TEST(Login, ProposesOnlySystemNamesThatFitTheBuffer)
+{
+    struct Case
+    {
+        const char* systemName;
+        const char* proposed;
+    };
+    for (const Case& c : {Case{"ninechars", "ninechars"}, Case{"tencharsxx", ""}, Case{"", ""}}) {
+        SCOPED_TRACE(c.systemName);
+        TestEnv env;
+        frmLogin login(env.services(), nullptr, systemName(QString::fromLatin1(c.systemName)));
+        EXPECT_EQ(login.txtUserName->text(), QString::fromLatin1(c.proposed));
+        EXPECT_TRUE(login.optCom[0]->isChecked());
+        EXPECT_EQ(env.state().iComPort, 1);
+    }
+}
+
+TEST(Login, EmptyNameIsRefusedAndTheDialogStays)
+{
+    TestEnv env(std::make_unique<SilentSerial>());
+    frmLogin login(env.services(), nullptr, systemName(QStringLiteral("tencharsxx")));
+    env.prompts().expectMsgBox(QStringLiteral("Invalid User Name, try again!"));
+
+    login.cmdOK->click();
+
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Login"));
+    EXPECT_EQ(env.prompts().last().style, vbOKOnly);
+    EXPECT_EQ(login.sbLogin->panelText(1),
+              QStringLiteral("Error! Invalid User Name. Please Re-enter."));
+    EXPECT_EQ(login.txtUserName->cursorPosition(), 0);
+    EXPECT_FALSE(login.OK);
+    EXPECT_FALSE(env.services().Comm1().portOpen());
+}
+
+TEST(Login, PortThatCannotBeOpenedAsksAgainOrEnds)
+{
+    TestEnv env;  // no port can be opened
+    frmLogin login(env.services(), nullptr, systemName(QStringLiteral("tester")));
+
+    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"), vbOK);
+    login.cmdOK->click();
+    EXPECT_EQ(env.prompts().last().style, vbOKCancel);
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Login"));
+    EXPECT_EQ(env.state().gMsgAnswer, vbOK);
+    EXPECT_EQ(login.sbLogin->panelText(1), QStringLiteral("Port is Invalid! "));
+    EXPECT_FALSE(login.OK);
+    EXPECT_EQ(login.result(), QDialog::Rejected);
+    EXPECT_EQ(env.terminations, 0);
+
+    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"), vbCancel);
+    login.cmdOK->click();
+    EXPECT_EQ(env.state().gMsgAnswer, vbCancel);
+    EXPECT_FALSE(login.OK);
+    EXPECT_EQ(env.terminations, 1);
+}
+
+TEST(Login, ChosenPortOpensAndTheDialogCloses)
+{
+    auto serial = std::make_unique<SilentSerial>();
+    SerialControl* port = serial.get();
+    TestEnv env(std::move(serial));
+    frmLogin login(env.services(), nullptr, systemName(QStringLiteral("tester")));
+    login.show();
+
+    login.optCom[2]->click();
+    EXPECT_EQ(env.state().iComPort, 3);
+    login.cmdOK->click();
+
+    EXPECT_EQ(login.sbLogin->panelText(1), QStringLiteral("ComPort 3 Opened Successfully!"));
+    EXPECT_TRUE(port->portOpen());
+    EXPECT_EQ(port->commPort(), 3);
+    EXPECT_EQ(env.state().gUserName, QStringLiteral("tester"));
+    EXPECT_EQ(env.clock().pauses(), std::vector<int>{500});
+    EXPECT_TRUE(login.OK);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(login.isVisible());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+}
+
+TEST(Login, CancelEndsTheProgram)
+{
+    TestEnv env;
+    frmLogin login(env.services(), nullptr, systemName(QStringLiteral("tester")));
+    login.show();
+    login.cmdCancel->click();
+    EXPECT_FALSE(login.OK);
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(env.terminations, 1);
+}
+
+TEST(Forms, InvalidCharsRefuseExactlyTheCharactersLabelsMayNotHold)
+{
+    AppState state;
+    BuildInvalidChars(state);
+    const QString allowedPunctuation = QStringLiteral("\b #%+-./");
+    for (int code = 0; code < 256; ++code) {
+        const QChar c(code);
+        const bool allowed = code >= 128 || c.isLetterOrNumber() || allowedPunctuation.contains(c);
+        EXPECT_EQ(state.gInvalidChars.contains(c), !allowed) << "code " << code;
+    }
+    EXPECT_TRUE(state.gInvalidChars.contains(QLatin1Char('_')));
+    EXPECT_TRUE(state.gInvalidChars.contains(QLatin1Char(',')));
+    EXPECT_FALSE(state.gInvalidChars.contains(QLatin1Char('-')));
+    EXPECT_FALSE(state.gInvalidChars.contains(QLatin1Char('/')));
+    // Built in ascending order.
+    EXPECT_TRUE(std::is_sorted(state.gInvalidChars.begin(), state.gInvalidChars.end()));
+}
+
+TEST(Forms, StatusTextGoesOnlyIntoTextPanels)
+{
+    AppState state;
+    state.gUserName = QStringLiteral("tester");
+    StatusBar bar;
+    bar.addPanel(sbrText);
+    bar.addPanel(sbrDate, QStringLiteral("09/18/2001"));
+
+    SetStatusText(state, &bar, 2, QStringLiteral("changed"));
+    EXPECT_EQ(bar.panelText(2), QStringLiteral("09/18/2001"));
+    SetStatusText(state, &bar, 2, {}, true);
+    EXPECT_EQ(bar.panelText(2), QStringLiteral("09/18/2001"));
+
+    SetStatusText(state, &bar, 1, {}, true);
+    EXPECT_EQ(bar.panelText(1),
+              QStringLiteral("Norvane KQ-7400 Annunciator System   User: tester"));
+    SetStatusText(state, &bar, 1, QStringLiteral("Status"));
+    EXPECT_EQ(bar.panelText(1), QStringLiteral("Status"));
+}
+
+namespace {
+
+// Drives the windows Main opens: logs in as tester, then closes the main window.
+struct StartupDriver
+{
+    explicit StartupDriver(bool cancelLogin = false)
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, cancelLogin] {
+            if (auto* login = visibleWindow<frmLogin>()) {
+                loginSeen = true;
+                if (cancelLogin) {
+                    login->cmdCancel->click();
+                } else {
+                    login->txtUserName->setText(QStringLiteral("tester"));
+                    login->cmdOK->click();
+                }
+            } else if (auto* main = visibleWindow<frmMain>()) {
+                mainReached = true;
+                main->close();
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    bool loginSeen = false;
+    bool mainReached = false;
+};
+
+}  // namespace
+
+TEST(Startup, WithoutADeviceTheMainWindowIsStillReached)
+{
+    TestEnv env(std::make_unique<SilentSerial>());
+    env.prompts().expectMsgBox(QStringLiteral("Communication ERROR Occurred."));
+    StartupDriver driver;
+
+    Main(env.services());
+
+    EXPECT_TRUE(driver.loginSeen);
+    EXPECT_TRUE(driver.mainReached);
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(env.state().gFirmwareDate, QStringLiteral("05/18/2000"));
+    EXPECT_EQ(env.state().gChannelLimit, 71);
+    EXPECT_EQ(env.state().gVersion, QStringLiteral("2.3"));
+    EXPECT_EQ(env.state().gVersionDate, QStringLiteral("09/18/2001"));
+    EXPECT_FALSE(env.state().gInvalidChars.isEmpty());
+    EXPECT_EQ(env.state().gUserName, QStringLiteral("tester"));
+    ASSERT_GE(env.clock().pauses().size(), 2u);
+    EXPECT_EQ(env.clock().pauses()[0], 2000);  // splash
+    EXPECT_EQ(env.clock().pauses()[1], 500);   // login
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(env.path({})).canonicalPath());
+    // Closing the main window ends the program once, with the port closed.
+    EXPECT_EQ(env.terminations, 1);
+    EXPECT_FALSE(env.services().Comm1().portOpen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Startup, CancelledLoginEndsBeforeAnyDeviceTraffic)
+{
+    TestEnv env(std::make_unique<SilentSerial>());
+    StartupDriver driver(true);
+
+    Main(env.services());
+
+    EXPECT_TRUE(driver.loginSeen);
+    EXPECT_FALSE(driver.mainReached);
+    EXPECT_EQ(env.terminations, 1);
+    EXPECT_TRUE(env.prompts().shown().empty());
+}
