@@ -1,0 +1,59 @@
+#pragma once
+
+#include <TestClock.h>
+#include <TransferJob.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace kq::test {
+
+// The job's view with no window: keeps every status and progress text it was given.
+class RecordingView : public TransferView
+{
+public:
+    explicit RecordingView(TestClock& clock) : m_clock(clock) {}
+
+    void showStatus(const QString& text) override { statuses << text; }
+    void showProgress(const QString& text) override { progress = text; }
+    void refresh() override {}
+    void DoEvents() override
+    {
+        m_clock.DoEvents();
+        if (onEvents)
+            onEvents();
+    }
+
+    QStringList statuses;
+    QString progress;
+    // Runs at every check point: a test's way to press Cancel mid-job.
+    std::function<void()> onEvents;
+
+private:
+    TestClock& m_clock;
+};
+
+// Lines of a CR LF file, line ends removed.
+inline QList<QByteArray> linesOf(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QByteArray& l : lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+    }
+    return lines;
+}
+
+// The date and time lines carry the moment they were written.
+inline QList<QByteArray> withoutClockLines(QList<QByteArray> lines)
+{
+    lines.removeIf(
+        [](const QByteArray& l) { return l.startsWith(">(113P") || l.startsWith(">(114P"); });
+    return lines;
+}
+
+}  // namespace kq::test
