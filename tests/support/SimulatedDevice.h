@@ -89,7 +89,9 @@ public:
     DeviceEnv();
 
     SimulatedDevice& device() { return *m_device; }
+    const SimulatedDevice& device() const { return *m_device; }
     Kq7400Model& model() { return m_device->model(); }
+    const Kq7400Model& model() const { return m_device->model(); }
 
 private:
     SimulatedDevice* m_device;
