@@ -39,12 +39,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+    // What the job shows goes to the status bar's panel 1 and Text1.
     void showStatus(const QString& text) override;
     void showProgress(const QString& text) override;
     void refresh() override;
     void DoEvents() override;
 
+private:
     void runProgramFileChoice();
     void unload();
     void setWaitCursor(bool on);
