@@ -1,5 +1,6 @@
 #include "UiFakes.h"
 
+#include <SimulatedDevice.h>
 #include <TestEnv.h>
 
 #include <DateText.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -432,4 +434,43 @@ TEST_F(MainWindowTest, ClosingSavesThePlacementInTwipsUnlessMinimised)
     minimised.close();
     for (const QString& key : keys)
         EXPECT_FALSE(other.services().settings().value(QStringLiteral("Settings"), key));
+}
+
+TEST(MainWindowKeys, CtrlAltChordsWakeTheDeviceOrPutItToSleep)
+{
+    DeviceEnv env;
+    ASSERT_TRUE(env.device().setPortOpen(true));
+    frmMain main(env.services());
+    main.show();
+
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        const char* sent;  // nothing: the chord is not one of the two
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const Case cases[] = {
+        {"Ctrl+Alt+S", Qt::Key_S, ctrlAlt, ">(123PSLEEP)\r\n"},
+        {"Ctrl+Alt+A", Qt::Key_A, ctrlAlt, ">(123PAWAKE)\r\n"},
+        {"Shift+Ctrl+Alt+S", Qt::Key_S, ctrlAlt | Qt::ShiftModifier, nullptr},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, nullptr},
+        {"Ctrl+Alt+D", Qt::Key_D, ctrlAlt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = env.model().commands().size();
+        const auto pausesBefore = env.clock().pauses().size();
+        QTest::keyClick(&main, c.key, c.held);
+        if (c.sent) {
+            ASSERT_EQ(env.model().commands().size(), before + 1);
+            EXPECT_EQ(env.model().commands().back(), QByteArray(c.sent));
+            ASSERT_EQ(env.clock().pauses().size(), pausesBefore + 1);
+            EXPECT_EQ(env.clock().pauses().back(), 4000);
+        } else {
+            EXPECT_EQ(env.model().commands().size(), before);
+        }
+    }
+    EXPECT_FALSE(env.model().asleep());
 }
