@@ -1,0 +1,70 @@
+// Programming through the real serial control, over a pseudo-terminal, against the simulated
+// device program, in real time: the fixed pauses make this take about half a minute.
+
+#include "TransferTestSupport.h"
+
+#include <DeviceCommands.h>
+#include <QtSerialControl.h>
+#include <ScriptedPrompts.h>
+#include <SerialLink.h>
+#include <Services.h>
+#include <TestEnv.h>
+#include <frmTransferData.h>
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(KQ_SIM_PATH), {});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    while (!sim.canReadLine())
+        ASSERT_TRUE(sim.waitForReadyRead(5000)) << "no terminal path printed";
+    const QByteArray terminal = sim.readLine().trimmed();
+    qputenv("KQ7400_COM1", terminal);
+
+    QTemporaryDir dir;
+    auto prompts = std::make_unique<ScriptedPrompts>();
+    ScriptedPrompts& shown = *prompts;
+    {
+        Services services(std::make_unique<QtSerialControl>(), std::move(prompts),
+                          std::make_unique<SystemClock>(),
+                          std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
+                          ProgramFolder(dir.path()));
+        AppState& s = services.state;
+        ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
+        ReadFirmwareDate(services, s.gFirmwareDate);
+        ASSERT_EQ(s.gChannelLimit, 85);
+
+        const QString sent = services.folder().file(QStringLiteral("default.pgm"));
+        ASSERT_TRUE(QFile::copy(dataFile(QStringLiteral("default.pgm")), sent));
+        s.gFileName = sent;
+        s.gTransferMode = 2;
+        openTransferData(services, nullptr);
+
+        EXPECT_EQ(s.gUploadCheck, 1);
+        EXPECT_TRUE(shown.shown().empty());
+        EXPECT_EQ(withoutClockLines(linesOf(readAll(services.folder().file(kUploadFile)))),
+                  withoutClockLines(linesOf(readAll(sent))));
+        ClosePort(services);
+    }
+    qunsetenv("KQ7400_COM1");
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(3000));
+}
