@@ -1,0 +1,150 @@
+// The device link against the simulated device on a pseudo-terminal: how close a whole
+// configuration read comes to the time the wire itself needs at 9600 bit/s.
+
+#include <benchmark/benchmark.h>
+
+#include <FileRoutines.h>
+#include <QtSerialControl.h>
+#include <SerialLink.h>
+#include <Services.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace kq;
+
+namespace {
+
+// Nothing here shows a box; a failed transaction is counted instead.
+class NoPrompts : public Prompts
+{
+public:
+    int MsgBox(const QString&, int, const QString&) override { return vbOK; }
+    std::optional<QString> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+// One simulated device program and a link opened on it.
+class Link
+{
+public:
+    Link(const QStringList& simArgs, int port)
+    {
+        m_sim.start(QStringLiteral(KQ_SIM_PATH), simArgs);
+        if (!m_sim.waitForStarted(5000))
+            return;
+        while (!m_sim.canReadLine()) {
+            if (!m_sim.waitForReadyRead(5000))
+                return;
+        }
+        const QByteArray path = m_sim.readLine().trimmed();
+        qputenv(qPrintable(QStringLiteral("KQ7400_COM%1").arg(port)), path);
+        m_services = std::make_unique<Services>(
+            std::make_unique<QtSerialControl>(), std::make_unique<NoPrompts>(),
+            std::make_unique<SystemClock>(),
+            std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
+            ProgramFolder(m_dir.path()));
+        m_open = OpenPort(*m_services, port);
+    }
+
+    ~Link()
+    {
+        m_services.reset();
+        m_sim.terminate();
+        m_sim.waitForFinished(3000);
+    }
+
+    bool ready() const { return m_open; }
+    Services& services() { return *m_services; }
+
+private:
+    QProcess m_sim;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Services> m_services;
+    bool m_open = false;
+};
+
+Link* g_paced = nullptr;
+Link* g_unpaced = nullptr;
+
+QString blockRead(int row)
+{
+    return QStringLiteral(">(%1 RX 64)\r\n")
+        .arg(0x8000 + 0x40 * row, 5, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// Reads blocks first..last; returns the characters that crossed the wire.
+qint64 readBlocks(Services& services, int first, int last, int& failures)
+{
+    AppState& s = services.state;
+    qint64 chars = 0;
+    for (int row = first; row <= last; ++row) {
+        s.gCommand = blockRead(row);
+        s.iStatus = 64;
+        SendDeviceCommand(services);
+        if (s.iStatus != 0 || s.gReply.size() < 64)
+            ++failures;
+        chars += s.gCommand.size() + s.gReply.size();
+    }
+    return chars;
+}
+
+// The whole configuration memory, 128 blocks, at 9600 bit/s.
+void BM_ReadConfigurationMemoryPaced(benchmark::State& state)
+{
+    if (!g_paced || !g_paced->ready()) {
+        state.SkipWithError("the simulated device could not be opened");
+        return;
+    }
+    qint64 chars = 0;
+    int failures = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        chars += readBlocks(g_paced->services(), 0, 127, failures);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double wireSeconds = static_cast<double>(chars) * 10.0 / 9600.0;
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["wire_s"] = wireSeconds / iterations;
+    state.counters["taken_s"] = seconds / iterations;
+    state.counters["ratio"] = seconds / wireSeconds;
+    state.counters["failures"] = failures;
+}
+BENCHMARK(BM_ReadConfigurationMemoryPaced)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One block read with the device answering at once: what the link itself costs.
+void BM_BlockReadUnpaced(benchmark::State& state)
+{
+    if (!g_unpaced || !g_unpaced->ready()) {
+        state.SkipWithError("the simulated device could not be opened");
+        return;
+    }
+    int failures = 0;
+    for (auto _ : state)
+        readBlocks(g_unpaced->services(), 0, 0, failures);
+    state.counters["failures"] = failures;
+}
+BENCHMARK(BM_BlockReadUnpaced)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Link paced({QStringLiteral("--pace")}, 1);
+    Link unpaced({}, 2);
+    g_paced = &paced;
+    g_unpaced = &unpaced;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
