@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it and starts the program.
-# With no serial device for COM1 (KQ7400_COM1 unset and /dev/ttyS0 not usable), or with
-# KQ7400_SIM=1, the program runs against the simulated KQ-7400 on a pseudo-terminal, which is
-# stopped again when the program ends.
+# Unless KQ7400_COM1 names the device of COM1, the program runs against the simulated KQ-7400
+# on a pseudo-terminal, which is stopped again when the program ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -15,14 +14,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
-# A port is usable when it opens for reading and writing. An open that hangs (a real port
-# waiting for its carrier) counts as usable: the program opens without waiting.
-port_usable() {
-    local rc=0
-    timeout 3 bash -c 'exec 3<>"$1"' _ "$1" 2>/dev/null || rc=$?
-    [ "$rc" -eq 0 ] || [ "$rc" -eq 124 ]
-}
-
 sim_pid=""
 sim_out=""
 cleanup() {
@@ -34,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ "${KQ7400_SIM:-}" = 1 ] || { [ -z "${KQ7400_COM1:-}" ] && ! port_usable /dev/ttyS0; }; then
+if [ -z "${KQ7400_COM1:-}" ]; then
     sim_out=$(mktemp)
     "$root/build/bin/kq7400-sim" --pace >"$sim_out" &
     sim_pid=$!
@@ -52,12 +43,7 @@ if [ "${KQ7400_SIM:-}" = 1 ] || { [ -z "${KQ7400_COM1:-}" ] && ! port_usable /de
         exit 1
     fi
     export KQ7400_COM1=$pty
-    if [ "${KQ7400_SIM:-}" = 1 ]; then
-        reason="KQ7400_SIM=1"
-    else
-        reason="no serial device for COM1"
-    fi
-    echo "run.sh: $reason: the program runs against the simulated KQ-7400 on $pty"
+    echo "run.sh: KQ7400_COM1 is not set: the program runs against the simulated KQ-7400 on $pty"
     echo "run.sh: (paced at 9600 bit/s); choose Comport 1 at login."
 fi
 
