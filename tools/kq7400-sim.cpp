@@ -63,6 +63,8 @@ public:
                 m_pending.clear();
             }
         }
+        if (m_pending.size() > Kq7400Model::kInputBuffer)
+            m_pending.remove(0, m_pending.size() - Kq7400Model::kInputBuffer);
     }
 
     // Writes what is due; returns ms until the next character is due, or -1 when idle.

@@ -73,6 +73,9 @@ std::vector<Kq7400Model::Reply> Kq7400Model::receive(const QByteArray& bytes)
         if (auto reply = command(line))
             replies.push_back(std::move(*reply));
     }
+    // Noise that never ends a line overflows the device's input buffer, as on the real one.
+    if (m_pending.size() > kInputBuffer)
+        m_pending.remove(0, m_pending.size() - kInputBuffer);
     return replies;
 }
 

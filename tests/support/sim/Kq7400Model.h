@@ -40,6 +40,7 @@ public:
     static constexpr int kRow109CountAddress = 0x9B7C;
     static constexpr int kSensorListAddress = 0x9F00;  // blocks 124-126
     static constexpr int kPageSize = 512;
+    static constexpr int kInputBuffer = 256;  // characters of an unfinished line kept
 
     // 9600 bit/s, 10 bits a character (start, 8 data, stop).
     static constexpr int kBitsPerSecond = 9600;
