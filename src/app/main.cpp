@@ -6,6 +6,7 @@
 #include <SettingsStore.h>
 #include <Startup.h>
 #include <frmBrowser.h>
+#include <frmTransferData.h>
 
 #include <QApplication>
 #include <memory>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
 
     // The windows of the editor, communication and datalog subsystems are installed in
     // services.windows here as they land; until then their commands open nothing.
+    services.windows.frmTransferData = kq::openTransferData;
 
     kq::Main(services);
     return 0;
