@@ -11,8 +11,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <vector>
 
 using namespace kq;
 
@@ -77,18 +78,26 @@ QString blockRead(int row)
         .toUpper();
 }
 
-// Reads blocks first..last; returns the characters that crossed the wire.
-qint64 readBlocks(Services& services, int first, int last, int& failures)
+// Reads blocks first..last; returns the characters that crossed the wire. Each read's time
+// over its own wire time goes to ratios.
+qint64 readBlocks(Services& services, int first, int last, int& failures,
+                  std::vector<double>* ratios = nullptr)
 {
     AppState& s = services.state;
     qint64 chars = 0;
     for (int row = first; row <= last; ++row) {
         s.gCommand = blockRead(row);
         s.iStatus = 64;
+        const auto start = std::chrono::steady_clock::now();
         SendDeviceCommand(services);
+        const double taken =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (s.iStatus != 0 || s.gReply.size() < 64)
             ++failures;
-        chars += s.gCommand.size() + s.gReply.size();
+        const qsizetype wire = s.gCommand.size() + s.gReply.size();
+        chars += wire;
+        if (ratios)
+            ratios->push_back(taken / (static_cast<double>(wire) * 10.0 / 9600.0));
     }
     return chars;
 }
@@ -103,9 +112,10 @@ void BM_ReadConfigurationMemoryPaced(benchmark::State& state)
     qint64 chars = 0;
     int failures = 0;
     double seconds = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        chars += readBlocks(g_paced->services(), 0, 127, failures);
+        chars += readBlocks(g_paced->services(), 0, 127, failures, &ratios);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double wireSeconds = static_cast<double>(chars) * 10.0 / 9600.0;
@@ -113,6 +123,10 @@ void BM_ReadConfigurationMemoryPaced(benchmark::State& state)
     state.counters["wire_s"] = wireSeconds / iterations;
     state.counters["taken_s"] = seconds / iterations;
     state.counters["ratio"] = seconds / wireSeconds;
+    // The typical read, without the odd one a busy machine delays.
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["worst_ratio"] = ratios.empty() ? 0.0 : ratios.back();
     state.counters["failures"] = failures;
 }
 BENCHMARK(BM_ReadConfigurationMemoryPaced)
