@@ -267,7 +267,9 @@ void frmMain::mnuProgramKQ7400_Click()
             s.gTransferMode = 1;
             open(m_services.windows.frmTransferData);
             restoreCursor();
-            if (s.gUploadCheck == 0 || s.iStatus > 0) {
+            // Only a verified reading goes on to the editor: a read-back stopped by Cancel
+            // (3) holds a partly read configuration.
+            if (s.gUploadCheck != 1 || s.iStatus > 0) {
                 s.g3ButtonMode = 0;
                 s.gRunFlag = 0;
                 return;

@@ -268,12 +268,16 @@ TEST_F(MainWindowTest, CreateNewLoadsTheDefaultProgramWithTheComputersClock)
 TEST_F(MainWindowTest, RetrieveFromTheDeviceOpensTheEditorOnlyWhenVerified)
 {
     opened.chooserAnswer = 1;
-    opened.uploadVerdict = 0;
-    main.mnuProgramKQ7400_Click();
-    EXPECT_EQ(opened.names(),
-              (QStringList{QStringLiteral("frm3Button"), QStringLiteral("frmTransferData")}));
-    EXPECT_EQ(opened.seenTransferMode, 1);
-    EXPECT_EQ(main.sbMain1->panelText(2), QStringLiteral("Uploading KQ-7400 Data"));
+    for (int unverified : {0, 3}) {  // differing readings; a read-back stopped by Cancel
+        opened.log.clear();
+        opened.uploadVerdict = unverified;
+        main.mnuProgramKQ7400_Click();
+        EXPECT_EQ(opened.names(),
+                  (QStringList{QStringLiteral("frm3Button"), QStringLiteral("frmTransferData")}))
+            << unverified;
+        EXPECT_EQ(opened.seenTransferMode, 1);
+        EXPECT_EQ(main.sbMain1->panelText(2), QStringLiteral("Uploading KQ-7400 Data"));
+    }
 
     opened.log.clear();
     opened.uploadVerdict = 1;
