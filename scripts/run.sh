@@ -27,7 +27,7 @@ trap cleanup EXIT
 
 if [ -z "${KQ7400_COM1:-}" ]; then
     sim_out=$(mktemp)
-    "$root/build/bin/kq7400-sim" --pace >"$sim_out" &
+    "$root/build/bin/kq7400-sim" --pace --program "$root/build/bin/default.pgm" >"$sim_out" &
     sim_pid=$!
     pty=""
     for _ in $(seq 100); do

@@ -5,6 +5,7 @@
 #include "Kq7400Model.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -179,6 +180,10 @@ int main(int argc, char** argv)
     const QCommandLineOption records(QStringLiteral("records"),
                                      QStringLiteral("Datalog records stored (default 100)."),
                                      QStringLiteral("n"));
+    const QCommandLineOption program(
+        QStringLiteral("program"),
+        QStringLiteral("Start with the configuration of this program file, as if programmed."),
+        QStringLiteral("file"));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing."));
     const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
                                          QStringLiteral("Fall silent after n command lines."),
@@ -193,7 +198,8 @@ int main(int argc, char** argv)
     const QCommandLineOption garbage(QStringLiteral("garbage"),
                                      QStringLiteral("Send junk in place of every reply."));
     parser.addOptions(
-        {pace, firmware, status, records, silent, silentAfter, late, shortReply, nul, garbage});
+        {pace, firmware, status, records, program, silent, silentAfter, late, shortReply, nul,
+         garbage});
     if (!parser.parse(args)) {
         std::fprintf(stderr, "kq7400-sim: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -226,6 +232,14 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(records))
         model.setRecordCount(parser.value(records).toInt());
+    if (parser.isSet(program)) {
+        QFile file(parser.value(program));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "kq7400-sim: cannot read %s\n", qPrintable(file.fileName()));
+            return 2;
+        }
+        model.program(file.readAll());
+    }
     kq::test::DeviceFaults& faults = model.faults();
     faults.silent = parser.isSet(silent);
     if (parser.isSet(silentAfter))
