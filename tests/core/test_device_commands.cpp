@@ -62,6 +62,11 @@ struct StoppedCase
     int result;
 };
 
+void PrintTo(const StoppedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CheckDeviceStoppedTest : public DeviceCommandsTest,
                                public ::testing::WithParamInterface<StoppedCase>
 {
@@ -112,6 +117,11 @@ struct NoDataCase
     std::function<void(Kq7400Model&)> setUp;
     int count;
 };
+
+void PrintTo(const NoDataCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NoDataTest : public DeviceCommandsTest, public ::testing::WithParamInterface<NoDataCase>
 {
@@ -167,6 +177,11 @@ struct FirmwareCase
     int limit;
     bool box;
 };
+
+void PrintTo(const FirmwareCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadFirmwareDateTest : public DeviceCommandsTest,
                              public ::testing::WithParamInterface<FirmwareCase>
