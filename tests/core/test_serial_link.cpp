@@ -45,6 +45,11 @@ struct SilentCase
     qint64 elapsedMs;  // attempts x 6 cycles x the cycle's pause
 };
 
+void PrintTo(const SilentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SilentDeviceTest : public SerialLinkTest, public ::testing::WithParamInterface<SilentCase>
 {
 };
@@ -169,6 +174,11 @@ struct ReplyCase
     int sends;
     QByteArray reply;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReplyShapeTest : public SerialLinkTest, public ::testing::WithParamInterface<ReplyCase>
 {
