@@ -41,7 +41,7 @@ void TransferJob::sendLine(const QString& line)
     if (s.iStatus > 0) {
         m_services.prompts().MsgBox(QStringLiteral("ERROR Occurred. iStatus = ") + Str(s.iStatus) +
                                         QStringLiteral(", ") + s.gErrorText,
-                                    vbOKOnly, QStringLiteral("Communications Error"));
+                                    mbOKOnly, QStringLiteral("Communications Error"));
         return;
     }
     m_view.showProgress(s.gLine);
@@ -58,7 +58,7 @@ bool TransferJob::DownloadProgramFile(QString& fileName)
         s.gFileNum = 0;
         s.gUploadCheck = 0;
         m_services.prompts().MsgBox(
-            QStringLiteral("Error!  Cannot Open ") + fileName + QStringLiteral(" File."), vbOKOnly,
+            QStringLiteral("Error!  Cannot Open ") + fileName + QStringLiteral(" File."), mbOKOnly,
             kAppTitle);
         return false;
     }
@@ -126,7 +126,7 @@ void TransferJob::CompareProgramFiles(int& check)
         s.gLine.clear();
         s.gText.clear();
         m_services.prompts().MsgBox(
-            QStringLiteral("Error!  Cannot Open ") + missing + QStringLiteral(" File."), vbOKOnly,
+            QStringLiteral("Error!  Cannot Open ") + missing + QStringLiteral(" File."), mbOKOnly,
             kAppTitle);
         return;
     }
@@ -242,7 +242,7 @@ void TransferJob::showProgrammingError(const QString& sourceFile, const QString&
                                     QStringLiteral("Source = ") + s.gLine +
                                     QStringLiteral("Upload = ") + s.gText + kCrLf + kCrLf +
                                     QStringLiteral("Please Reprogram the KQ-7400"),
-                                vbOKOnly, kProgrammingErrorTitle);
+                                mbOKOnly, kProgrammingErrorTitle);
 }
 
 void TransferJob::UploadEPromData()
@@ -277,7 +277,7 @@ void TransferJob::UploadEPromData()
         if (s.gRunFlag == 0) {
             m_services.prompts().MsgBox(QStringLiteral("Upload Error Occurred! Check for device "
                                                        "faults. Clear Faults and Retry."),
-                                        vbOKOnly, QStringLiteral("Upload Error"));
+                                        mbOKOnly, QStringLiteral("Upload Error"));
             return;
         }
         showProgrammingError(uploadPath, upload1Path);

@@ -121,7 +121,7 @@ void frmTransferData::runProgramFileChoice()
     if (s.gDeviceStopped != 1) {
         m_services.prompts().MsgBox(QStringLiteral("KQ-7400 MUST be in MANUAL STOP\r\n"
                                                    "Before you can Program the unit."),
-                                    vbOKOnly, QStringLiteral("KQ-7400 MUST be in MANUAL STOP!"));
+                                    mbOKOnly, QStringLiteral("KQ-7400 MUST be in MANUAL STOP!"));
         return;
     }
 
@@ -149,7 +149,7 @@ void frmTransferData::runProgramFileChoice()
 
     if (s.gRetryCount >= 3 && s.gUploadCheck != 1) {
         m_services.prompts().MsgBox(
-            QStringLiteral("Programming Error Occurred!\r\nPlease Reprogram the KQ-7400"), vbOKOnly,
+            QStringLiteral("Programming Error Occurred!\r\nPlease Reprogram the KQ-7400"), mbOKOnly,
             QStringLiteral("Programming Error"));
     }
 }

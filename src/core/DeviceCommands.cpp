@@ -55,7 +55,7 @@ void RequestDatalogRecord(Services& services, const QString& selector, int& noDa
     if (s.iStatus > 0) {
         services.prompts().MsgBox(QStringLiteral("ERROR Occurred. iStatus = ") + Str(s.iStatus) +
                                       QStringLiteral(", ") + s.gErrorText,
-                                  vbOKOnly, QStringLiteral("Communications Error"));
+                                  mbOKOnly, QStringLiteral("Communications Error"));
     }
     noDataCount = InCount2(s.gReply, QStringLiteral("NO DATA AVAILABLE"));
 }

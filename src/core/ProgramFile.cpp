@@ -8,7 +8,7 @@ namespace kq {
 
 namespace {
 
-// VB-style Mid: 1-based start, cut short at the end, empty when it starts past the end.
+// A slice by 1-based position, cut short at the end, empty when it starts past the end.
 QString mid(const QString& s, int start, int length = -1)
 {
     if (start < 1 || start > s.size())
@@ -157,7 +157,7 @@ bool SaveProgramFile(Services& services, const QString& fileName)
         return true;
     services.prompts().MsgBox(
         QStringLiteral("Error - ") + fileName + QStringLiteral(" file Cannot be Opened."),
-        vbOKOnly, kAppTitle);
+        mbOKOnly, kAppTitle);
     return false;
 }
 
@@ -168,7 +168,7 @@ void LoadProgramFile(Services& services, QString& fileName, int clockFlag)
     if (s.gFileNum < 0) {
         services.prompts().MsgBox(
             QStringLiteral("Error!  Cannot Open ") + fileName + QStringLiteral(" File."),
-            vbOKOnly, kAppTitle);
+            mbOKOnly, kAppTitle);
         fileName.clear();
         return;
     }

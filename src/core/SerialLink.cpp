@@ -10,15 +10,47 @@ namespace {
 constexpr int kMaxTransmitWait = 20000;
 constexpr int kReceiveCycles = 6;
 
+// Once the awaited characters are in, a reply counts as complete when nothing more has come
+// for this long (about four characters at 9600 bit/s), so a longer reply is taken whole.
+constexpr int kSettleMs = 4;
+
+bool isModemCommand(const QString& command)
+{
+    return command.startsWith(QLatin1String("AT")) && !command.contains(QLatin1String(">(")) &&
+           !command.contains(QLatin1String("RX"));
+}
+
 // The longest wait of one receive cycle.
 int cyclePause(const QString& command, int expected)
 {
-    if (command.startsWith(QLatin1String("AT")) && !command.contains(QLatin1String(">(")) &&
-        !command.contains(QLatin1String("RX")))
+    if (isModemCommand(command))
         return 1000;
     if (expected == 0)
         return 100;
     return 5 * expected;
+}
+
+// One receive cycle's wait. The device answers a request with exactly the characters asked
+// for, so its wait ends as soon as they are in and the line has gone quiet. A modem echoes the
+// command and answers after a delay of its own, and a request that awaits nothing paces the
+// device's writes: both take the whole pause.
+void waitOneCycle(Clock& clock, SerialControl& comm, int pauseMs, int expected, bool fullPause)
+{
+    if (fullPause) {
+        clock.waitUntil(pauseMs, [] { return false; });
+        return;
+    }
+    int lastCount = -1;
+    qint64 lastChange = 0;
+    clock.waitUntil(pauseMs, [&] {
+        const int count = comm.inBufferCount();
+        const qint64 now = clock.elapsedMs();
+        if (count != lastCount) {
+            lastCount = count;
+            lastChange = now;
+        }
+        return count >= expected && now - lastChange >= kSettleMs;
+    });
 }
 
 }  // namespace
@@ -60,6 +92,7 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
     const int expected = status;
     services.state.gExpectedLength = expected;
     const int pauseMs = cyclePause(command, expected);
+    const bool fullPause = expected == 0 || isModemCommand(command);
     const QByteArray bytes = toBytes(command);
 
     int attempts = 0;
@@ -79,13 +112,7 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
         int cycles = 0;
         int received = 0;
         do {
-            if (expected == 0) {
-                // No reply awaited: the fixed pause paces the device's writes.
-                clock.waitUntil(pauseMs, [] { return false; });
-            } else {
-                // The pause is the cycle's longest wait; a complete reply ends it at once.
-                clock.waitUntil(pauseMs, [&] { return comm.inBufferCount() >= expected; });
-            }
+            waitOneCycle(clock, comm, pauseMs, expected, fullPause);
             ++cycles;
             received = comm.inBufferCount();
         } while (cycles < kReceiveCycles && received < expected);
@@ -121,7 +148,7 @@ void ShowCommError(Services& services, int status, const QString& errorText)
                                   Str(status) + QStringLiteral(", ") + errorText +
                                   QStringLiteral("\r\nMake sure KQ-7400 is powered, and "
                                                  "communication cable is connected!"),
-                              vbOKOnly, QStringLiteral("Communications Error"));
+                              mbOKOnly, QStringLiteral("Communications Error"));
     AppState& s = services.state;
     for (int number : {s.gFileNum, s.gFileNum4, s.gFileNum3, s.gFileNum2}) {
         if (number > 0)

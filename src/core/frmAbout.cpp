@@ -128,7 +128,7 @@ void frmAbout::StartSysInfo()
 
     if (program.isEmpty() || !launcher.startDetached || !launcher.startDetached(program)) {
         m_services.prompts().MsgBox(
-            QStringLiteral("System Information Is Unavailable At This Time"), vbOKOnly, kAppTitle);
+            QStringLiteral("System Information Is Unavailable At This Time"), mbOKOnly, kAppTitle);
     }
 }
 

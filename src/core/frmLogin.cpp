@@ -103,9 +103,9 @@ void frmLogin::cmdOK_Click()
         s.gUserName = txtUserName->text();
         if (!OpenPort(m_services, s.iComPort)) {
             s.gMsgAnswer = m_services.prompts().MsgBox(QStringLiteral("Port is invalid, try again"),
-                                                       vbOKCancel, QStringLiteral("Login"));
+                                                       mbOKCancel, QStringLiteral("Login"));
             SetStatusText(m_services, sbLogin, 1, QStringLiteral("Port is Invalid! "));
-            if (s.gMsgAnswer == vbCancel) {
+            if (s.gMsgAnswer == mbCancel) {
                 ExitProgram(m_services);
                 // Only reached where ending the program does not end the process (tests).
                 done(QDialog::Rejected);
@@ -124,13 +124,13 @@ void frmLogin::cmdOK_Click()
     } else if (txtUserName->text().isEmpty()) {
         SetStatusText(m_services, sbLogin, 1,
                       QStringLiteral("Error! Invalid User Name. Please Re-enter."));
-        m_services.prompts().MsgBox(QStringLiteral("Invalid User Name, try again!"), vbOKOnly,
+        m_services.prompts().MsgBox(QStringLiteral("Invalid User Name, try again!"), mbOKOnly,
                                     QStringLiteral("Login"));
         txtUserName->setFocus();
         txtUserName->setCursorPosition(0);
     } else {
         m_services.prompts().MsgBox(QStringLiteral("Invalid iComPort Selection, try again!"),
-                                    vbOKOnly, QStringLiteral("Login"));
+                                    mbOKOnly, QStringLiteral("Login"));
     }
 }
 

@@ -250,7 +250,7 @@ void frmMain::mnuProgramKQ7400_Click()
             const QString defaultProgram = m_services.folder().file(QStringLiteral("default.pgm"));
             if (!Exist(defaultProgram)) {
                 m_services.prompts().MsgBox(
-                    QStringLiteral("Error!!  Default Program does not Exist!!"), vbOKOnly,
+                    QStringLiteral("Error!!  Default Program does not Exist!!"), mbOKOnly,
                     kAppTitle);
                 s.g3ButtonMode = 0;
                 s.gRunFlag = 1;
@@ -316,10 +316,10 @@ void frmMain::mnuFilePrint_Click()
     TimerOff frame(Timer1);
     AppState& s = m_services.state;
     s.gChoice = m_services.prompts().MsgBox(
-        QStringLiteral("Select YES to print a file, NO to print a blank form."), vbYesNoCancel,
+        QStringLiteral("Select YES to print a file, NO to print a blank form."), mbYesNoCancel,
         QStringLiteral("Print Options"));
 
-    if (s.gChoice == vbYes) {
+    if (s.gChoice == mbYes) {
         const auto chosen = m_services.prompts().OpenFile({kPgmFilter, {}, {}});
         if (!chosen)
             return;
@@ -328,7 +328,7 @@ void frmMain::mnuFilePrint_Click()
             s.gFileName = withPgmEnding(s.gFileName);
         LoadProgramFile(m_services, s.gFileName, 0);
         s.gRet = 7;
-    } else if (s.gChoice == vbNo) {
+    } else if (s.gChoice == mbNo) {
         // Relative to the current folder: the program folder since start-up and each Configure.
         QString blankForm = QStringLiteral("default.pgm");
         LoadProgramFile(m_services, blankForm, 0);
@@ -385,8 +385,8 @@ void frmMain::mnuFileExit_Click()
 {
     AppState& s = m_services.state;
     s.gChoice = m_services.prompts().MsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"),
-                                            vbOKCancel, QStringLiteral("KQ-7400"));
-    if (s.gChoice == vbOK) {
+                                            mbOKCancel, QStringLiteral("KQ-7400"));
+    if (s.gChoice == mbOK) {
         close();
         endProgram();
     }

@@ -7,26 +7,26 @@ namespace kq {
 
 // Button sets, icons and answers keep the numeric codes the windows were written against.
 enum MsgStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
+    mbOKOnly = 0,
+    mbOKCancel = 1,
+    mbAbortRetryIgnore = 2,
+    mbYesNoCancel = 3,
+    mbYesNo = 4,
+    mbRetryCancel = 5,
+    mbCritical = 16,
+    mbQuestion = 32,
+    mbExclamation = 48,
+    mbInformation = 64,
 };
 
 enum MsgAnswer : int {
-    vbOK = 1,
-    vbCancel = 2,
-    vbAbort = 3,
-    vbRetry = 4,
-    vbIgnore = 5,
-    vbYes = 6,
-    vbNo = 7,
+    mbOK = 1,
+    mbCancel = 2,
+    mbAbort = 3,
+    mbRetry = 4,
+    mbIgnore = 5,
+    mbYes = 6,
+    mbNo = 7,
 };
 
 // What the program shows in a file dialog: a filter in "Name (*.ext)|*.ext" form.

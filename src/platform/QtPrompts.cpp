@@ -22,10 +22,10 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     box.setText(text);
     box.setWindowTitle(title);
     switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case mbCritical: box.setIcon(QMessageBox::Critical); break;
+    case mbQuestion: box.setIcon(QMessageBox::Question); break;
+    case mbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case mbInformation: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
 
@@ -36,22 +36,22 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     };
     std::vector<Choice> choices;
     switch (style & 0x0F) {
-    case vbOKCancel: choices = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-    case vbAbortRetryIgnore:
-        choices = {{QMessageBox::Abort, vbAbort},
-                   {QMessageBox::Retry, vbRetry},
-                   {QMessageBox::Ignore, vbIgnore}};
+    case mbOKCancel: choices = {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}}; break;
+    case mbAbortRetryIgnore:
+        choices = {{QMessageBox::Abort, mbAbort},
+                   {QMessageBox::Retry, mbRetry},
+                   {QMessageBox::Ignore, mbIgnore}};
         break;
-    case vbYesNoCancel:
-        choices = {{QMessageBox::Yes, vbYes},
-                   {QMessageBox::No, vbNo},
-                   {QMessageBox::Cancel, vbCancel}};
+    case mbYesNoCancel:
+        choices = {{QMessageBox::Yes, mbYes},
+                   {QMessageBox::No, mbNo},
+                   {QMessageBox::Cancel, mbCancel}};
         break;
-    case vbYesNo: choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-    case vbRetryCancel:
-        choices = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    case mbYesNo: choices = {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}}; break;
+    case mbRetryCancel:
+        choices = {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
         break;
-    default: choices = {{QMessageBox::Ok, vbOK}}; break;
+    default: choices = {{QMessageBox::Ok, mbOK}}; break;
     }
     QMessageBox::StandardButtons buttons;
     for (const auto& c : choices)
@@ -66,8 +66,8 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     }
     // The close box answers Cancel where there is one, else the only button.
     for (const auto& c : choices) {
-        if (c.answer == vbCancel)
-            return vbCancel;
+        if (c.answer == mbCancel)
+            return mbCancel;
     }
     return choices.front().answer;
 }

@@ -161,9 +161,9 @@ TEST_F(MainWindowTest, ToolbarKeysRunTheirCommandsWhateverTheirCase)
     toolbarButton(QStringLiteral("Monitor"))->trigger();
     EXPECT_EQ(opened.names(), QStringList{QStringLiteral("frmMonitorKQ7400")});
 
-    env.prompts().expectMsgBox(QStringLiteral("Select YES to print a file"), vbCancel);
+    env.prompts().expectMsgBox(QStringLiteral("Select YES to print a file"), mbCancel);
     toolbarButton(QStringLiteral("Print"))->trigger();
-    env.prompts().expectMsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"), vbCancel);
+    env.prompts().expectMsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"), mbCancel);
     main.Toolbar1_ButtonClick(QStringLiteral("exit"));
 
     opened.log.clear();
@@ -196,12 +196,12 @@ TEST_F(MainWindowTest, TimerIsOffDuringEveryCommandAndOnAfterItHoweverItEnds)
         {"download", [&] { main.mnuDownloadFile_Click(); }},
         {"print, question cancelled",
          [&] {
-             env.prompts().expectMsgBox(QStringLiteral("Select YES"), vbCancel);
+             env.prompts().expectMsgBox(QStringLiteral("Select YES"), mbCancel);
              main.mnuFilePrint_Click();
          }},
         {"print, file dialog cancelled",
          [&] {
-             env.prompts().expectMsgBox(QStringLiteral("Select YES"), vbYes);
+             env.prompts().expectMsgBox(QStringLiteral("Select YES"), mbYes);
              env.prompts().expectOpenFile(std::nullopt);
              main.mnuFilePrint_Click();
          }},
@@ -334,10 +334,10 @@ TEST_F(MainWindowTest, PrintLoadsAFileOrTheBlankForm)
         opened.seenTable = {};
         if (c.chosen) {
             env.prompts().expectMsgBox(
-                QStringLiteral("Select YES to print a file, NO to print a blank form."), vbYes);
+                QStringLiteral("Select YES to print a file, NO to print a blank form."), mbYes);
             env.prompts().expectOpenFile(env.path(QString::fromLatin1(c.chosen)));
         } else {
-            env.prompts().expectMsgBox(QStringLiteral("Select YES"), vbNo);
+            env.prompts().expectMsgBox(QStringLiteral("Select YES"), mbNo);
         }
 
         main.mnuFilePrint_Click();
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, PrintLoadsAFileOrTheBlankForm)
     }
     const auto& question = env.prompts().shown().front();
     EXPECT_EQ(question.title, QStringLiteral("Print Options"));
-    EXPECT_EQ(question.style & 0x0F, vbYesNoCancel);
+    EXPECT_EQ(question.style & 0x0F, mbYesNoCancel);
 }
 
 TEST_F(MainWindowTest, DownloadAndMonitorLeaveNoProgramBehind)
@@ -394,17 +394,17 @@ TEST_F(MainWindowTest, HostModeHidesTheWindowAndGivesThePortUpMeanwhile)
 TEST_F(MainWindowTest, ExitAsksFirst)
 {
     main.show();
-    env.prompts().expectMsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"), vbCancel);
+    env.prompts().expectMsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"), mbCancel);
     main.mnuFileExit_Click();
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("KQ-7400"));
-    EXPECT_EQ(env.prompts().last().style & 0x0F, vbOKCancel);
-    EXPECT_EQ(env.state().gChoice, vbCancel);
+    EXPECT_EQ(env.prompts().last().style & 0x0F, mbOKCancel);
+    EXPECT_EQ(env.state().gChoice, mbCancel);
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(env.terminations, 0);
 
-    env.prompts().expectMsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"), vbOK);
+    env.prompts().expectMsgBox(QStringLiteral("Exiting Program. Are YOU Sure?"), mbOK);
     main.mnuFileExit_Click();
-    EXPECT_EQ(env.state().gChoice, vbOK);
+    EXPECT_EQ(env.state().gChoice, mbOK);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(env.terminations, 1);
 }

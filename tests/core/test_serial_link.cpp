@@ -101,7 +101,7 @@ TEST_F(SerialLinkTest, CommErrorBoxNamesTheFailureAndClosesSharedFiles)
                                        "Error\r\nMake sure KQ-7400 is powered, and communication "
                                        "cable is connected!"));
     EXPECT_EQ(box.title, QStringLiteral("Communications Error"));
-    EXPECT_EQ(box.style, vbOKOnly);
+    EXPECT_EQ(box.style, mbOKOnly);
     EXPECT_FALSE(files.isOpen(s().gFileNum));
     EXPECT_FALSE(files.isOpen(s().gFileNum3));
     EXPECT_GT(s().gFileNum, 0) << "the numbers are kept";
@@ -109,21 +109,24 @@ TEST_F(SerialLinkTest, CommErrorBoxNamesTheFailureAndClosesSharedFiles)
 
 TEST_F(SerialLinkTest, ModemOkWithinFiveCyclesSucceeds)
 {
-    // A modem, not the device, answers "OK" 3.5 s after the command.
-    bool answered = false;
+    // A modem, not the device, echoes the command 3.5 s after it and answers "OK" 40 ms later.
+    int step = 0;
     env.clock().onEvents = [&] {
-        if (!answered && env.clock().elapsedMs() >= 3500) {
-            answered = true;
-            env.device().deliver("OK");
+        if (step == 0 && env.clock().elapsedMs() >= 3500) {
+            step = 1;
+            env.device().deliver("AT\r");
+        } else if (step == 1 && env.clock().elapsedMs() >= 3540) {
+            step = 2;
+            env.device().deliver("\r\nOK\r\n");
         }
     };
     const qint64 elapsed = send(QStringLiteral("AT\r\n"), 2);
     EXPECT_EQ(s().iStatus, 0);
-    EXPECT_EQ(s().gReply, QStringLiteral("OK"));
+    // The echo alone already holds the two characters awaited; the whole cycle's pause lets
+    // the answer after it in too.
+    EXPECT_EQ(s().gReply, QStringLiteral("AT\r\r\nOK\r\n"));
     EXPECT_EQ(env.device().sends(), 1);
-    // The wait ends with the reply, not at the end of the 1000 ms cycle.
-    EXPECT_GE(elapsed, 3500);
-    EXPECT_LT(elapsed, 3510);
+    EXPECT_EQ(elapsed, 4000);
 }
 
 TEST_F(SerialLinkTest, CompleteReplyEndsTheWaitAfterItsWireTime)
@@ -132,8 +135,9 @@ TEST_F(SerialLinkTest, CompleteReplyEndsTheWaitAfterItsWireTime)
     const qint64 elapsed = send(QStringLiteral(">(08000 RX 64)\r\n"), 64);
     EXPECT_EQ(s().iStatus, 0);
     EXPECT_EQ(s().gReply.size(), 64);
-    // 16 characters out and 64 back at 9600 bit/s, not the 320 ms pause.
-    EXPECT_EQ(elapsed, Kq7400Model::wireMs(16 + 64));
+    // 16 characters out and 64 back at 9600 bit/s and a short quiet spell, not the 320 ms
+    // pause.
+    EXPECT_EQ(elapsed, Kq7400Model::wireMs(16 + 64) + 4);
     EXPECT_EQ(s().gErrorText, QStringLiteral("Receive Timeout Error")) << "not cleared by success";
 }
 
@@ -200,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReplyCase{"PartialReplyKeptAfterFinalFailure",
                                 [](DeviceFaults& f) { f.shortLength = 10; }, true,
                                 ">(00000 RX 20)\r\n", 20, 4, 4, "STATUS   M"},
-                      ReplyCase{"LongerReplyReturnedWhole", [](DeviceFaults&) {}, false,
+                      ReplyCase{"LongerReplyReturnedWhole", [](DeviceFaults&) {}, true,
                                 ">(00000 RX 20)\r\n", 8, 0, 1, "STATUS   MANUAL STOP"},
-                      ReplyCase{"NulPaddingKept", [](DeviceFaults& f) { f.nulPadding = 3; }, false,
+                      ReplyCase{"NulPaddingKept", [](DeviceFaults& f) { f.nulPadding = 3; }, true,
                                 ">(00F00 RX 08)\r\n", 8, 0, 1, QByteArray("07/23/01\0\0\0", 11)},
                       ReplyCase{"GarbageOfTheRightLength",
                                 [](DeviceFaults& f) { f.garbage = true; }, true,

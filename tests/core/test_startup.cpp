@@ -55,7 +55,7 @@ TEST(Login, EmptyNameIsRefusedAndTheDialogStays)
     login.cmdOK->click();
 
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("Login"));
-    EXPECT_EQ(env.prompts().last().style, vbOKOnly);
+    EXPECT_EQ(env.prompts().last().style, mbOKOnly);
     EXPECT_EQ(login.sbLogin->panelText(1),
               QStringLiteral("Error! Invalid User Name. Please Re-enter."));
     EXPECT_EQ(login.txtUserName->cursorPosition(), 0);
@@ -68,19 +68,19 @@ TEST(Login, PortThatCannotBeOpenedAsksAgainOrEnds)
     TestEnv env;  // no port can be opened
     frmLogin login(env.services(), nullptr, systemName(QStringLiteral("tester")));
 
-    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"), vbOK);
+    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"), mbOK);
     login.cmdOK->click();
-    EXPECT_EQ(env.prompts().last().style, vbOKCancel);
+    EXPECT_EQ(env.prompts().last().style, mbOKCancel);
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("Login"));
-    EXPECT_EQ(env.state().gMsgAnswer, vbOK);
+    EXPECT_EQ(env.state().gMsgAnswer, mbOK);
     EXPECT_EQ(login.sbLogin->panelText(1), QStringLiteral("Port is Invalid! "));
     EXPECT_FALSE(login.OK);
     EXPECT_EQ(login.result(), QDialog::Rejected);
     EXPECT_EQ(env.terminations, 0);
 
-    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"), vbCancel);
+    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"), mbCancel);
     login.cmdOK->click();
-    EXPECT_EQ(env.state().gMsgAnswer, vbCancel);
+    EXPECT_EQ(env.state().gMsgAnswer, mbCancel);
     EXPECT_FALSE(login.OK);
     EXPECT_EQ(env.terminations, 1);
 }

@@ -67,7 +67,7 @@ int ScriptedPrompts::MsgBox(const QString& text, int style, const QString& title
     const auto step = take(Kind::MsgBox, text);
     if (!step) {
         const int buttons = style & 0x0F;
-        return buttons == vbOKOnly ? vbOK : vbCancel;
+        return buttons == mbOKOnly ? mbOK : mbCancel;
     }
     return step->answer;
 }

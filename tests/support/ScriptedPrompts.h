@@ -25,7 +25,7 @@ public:
     ~ScriptedPrompts() override;
 
     // The next message box must contain textPart; it is answered with answer.
-    ScriptedPrompts& expectMsgBox(const QString& textPart, int answer = vbOK);
+    ScriptedPrompts& expectMsgBox(const QString& textPart, int answer = mbOK);
     // The next file dialog answers with path, or cancels when there is none.
     ScriptedPrompts& expectOpenFile(std::optional<QString> path);
     ScriptedPrompts& expectSaveFile(std::optional<QString> path);
@@ -45,7 +45,7 @@ private:
     {
         Kind kind;
         QString textPart;
-        int answer = vbOK;
+        int answer = mbOK;
         std::optional<QString> path;
     };
     std::optional<Step> take(Kind kind, const QString& text);
