@@ -43,11 +43,6 @@ bool IsAcceptedBlock(const QString& reply)
     return reply.size() >= kEPromBlockLength;
 }
 
-QString ThreeDigitText(int value)
-{
-    return QString::number(value).rightJustified(3, QLatin1Char('0'));
-}
-
 QString HexText(int value)
 {
     return QString::number(value, 16).toUpper();
@@ -75,7 +70,7 @@ void EPromBlockDecoder::decode(int n, const QString& block, const QDateTime& now
 
     if (n <= m_channelLimit) {
         setCode(1, byteAt(block, 1), {"A", "B", "C"});
-        set(2, ThreeDigitText(wordAt(block, 2)));
+        set(2, ThreeDigits(wordAt(block, 2)));
         set(3, HexText(byteAt(block, 4)));
         set(4, (isModuleHead(n) ? QStringLiteral("|") : QStringLiteral("*")) + bytes(block, 5, 14));
         set(5, bytes(block, 15, 15));
@@ -97,7 +92,7 @@ void EPromBlockDecoder::decode(int n, const QString& block, const QDateTime& now
             for (int k = 1; k <= 4; ++k) {
                 setCode(3 * k - 2, byteAt(block, 4 * k - 3), {"NO", "NC", "NS"});
                 setCode(3 * k - 1, byteAt(block, 4 * k - 2), {"N", "L"});
-                set(3 * k, ThreeDigitText(wordAt(block, 4 * k - 1)));
+                set(3 * k, ThreeDigits(wordAt(block, 4 * k - 1)));
             }
             return;
         case 113:
@@ -112,7 +107,7 @@ void EPromBlockDecoder::decode(int n, const QString& block, const QDateTime& now
             return;
         case 117:
             for (int k = 1; k <= 3; ++k)
-                set(k, ThreeDigitText(wordAt(block, 2 * k - 1)));
+                set(k, ThreeDigits(wordAt(block, 2 * k - 1)));
             set(4, QString::number(byteAt(block, 7)));
             set(5, HexText(byteAt(block, 8)));
             return;
@@ -123,7 +118,7 @@ void EPromBlockDecoder::decode(int n, const QString& block, const QDateTime& now
             return;
         case 122:
             set(1, bytes(block, 1, 30));
-            set(2, ThreeDigitText(wordAt(block, 31)));
+            set(2, ThreeDigits(wordAt(block, 31)));
             return;
         case 124:
             m_sensorText = block;
@@ -133,8 +128,10 @@ void EPromBlockDecoder::decode(int n, const QString& block, const QDateTime& now
             return;
         case 126: {
             m_sensorText += block;
-            int position = 1;
-            m_table.set(115, 1, ParseString(position, m_sensorText, QStringLiteral(")")));
+            // The list ends at its ")"; without one the blocks hold no list (a blank device's
+            // NULs must not become sensor numbers).
+            const qsizetype end = m_sensorText.indexOf(QLatin1Char(')'));
+            m_table.set(115, 1, end < 0 ? QString() : m_sensorText.left(end));
             return;
         }
         default:

@@ -19,8 +19,6 @@ inline const QString kRow109ByteRead = QStringLiteral(">(09B7C RX 01)\r\n");
 // A block reply is usable only when it holds the whole block.
 bool IsAcceptedBlock(const QString& reply);
 
-// A stored number: "005", "050", "500", "1000".
-QString ThreeDigitText(int value);
 // Upper-case hexadecimal without leading zeros.
 QString HexText(int value);
 

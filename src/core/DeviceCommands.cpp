@@ -66,7 +66,11 @@ void ReadFirmwareDate(Services& services, QString& date)
     transact(services, QStringLiteral(">(00F00 RX 08)"), 8);
     if (s.iStatus > 0)
         ShowCommError(services, s.iStatus, s.gErrorText);
-    const QString text = s.gReply.left(8).trimmed();
+    QString text = s.gReply.left(8);
+    while (text.startsWith(QLatin1Char(' ')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     const auto parsed = ParseDateText(text);
     date = parsed ? text : kFallbackFirmwareDate;
     s.gChannelLimit = IsNewFirmware(date) ? 85 : 71;

@@ -142,7 +142,7 @@ void ReplaceChar(QString& text, QChar oldChar, QChar newChar)
 int Bin2Num(const QString& bits)
 {
     int value = 0;
-    for (QChar c : bits) {
+    for (QChar c : bits.left(31)) {  // more digits than an int holds are not a number here
         if (c != QLatin1Char('0') && c != QLatin1Char('1'))
             break;
         value = value * 2 + (c == QLatin1Char('1') ? 1 : 0);

@@ -59,6 +59,19 @@ void SetStatusText(Services& services, StatusBar* bar, int panel, const QString&
     SetStatusText(services.state, bar, panel, text, title);
 }
 
+QLabel* NamedLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QString VersionText(const AppState& state)
+{
+    return QStringLiteral("Version : ") + state.gVersion + QStringLiteral("   ") +
+           state.gVersionDate;
+}
+
 void CenterForm(QWidget* form)
 {
     if (!form)

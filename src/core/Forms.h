@@ -47,6 +47,12 @@ void SetStatusText(const AppState& state, StatusBar* bar, int panel, const QStri
 void SetStatusText(Services& services, StatusBar* bar, int panel, const QString& text,
                    bool title = false);
 
+// A label that tests and accessibility tools find by its name.
+QLabel* NamedLabel(const char* name, QWidget* parent);
+
+// "Version : " + version + three blanks + release date, as the splash and About show it.
+QString VersionText(const AppState& state);
+
 // Centres the window in the desktop's work area.
 void CenterForm(QWidget* form);
 

@@ -32,9 +32,9 @@ constexpr int kModuleHeads[] = {32, 42, 52, 62};
 
 }  // namespace
 
-QString CommandNumberText(int row)
+QString ThreeDigits(int value)
 {
-    return QString::number(row).rightJustified(3, QLatin1Char('0'));
+    return QString::number(value).rightJustified(3, QLatin1Char('0'));
 }
 
 int LeadingNumber(const QString& text)
@@ -77,7 +77,7 @@ QString AddressToCommandNumber(int address)
     if (offset < 0 || offset % kBlockSize != 0)
         return {};
     const int n = offset / kBlockSize;
-    return rowHasBlockNumber(n) ? CommandNumberText(n) : QString();
+    return rowHasBlockNumber(n) ? ThreeDigits(n) : QString();
 }
 
 int CommandNumberToAddress(int n)

@@ -28,7 +28,8 @@ QString ChannelNameOfRow(int row);
 // sign, then decimal digits; 0 when there are none.
 int LeadingNumber(const QString& text);
 
-// The row as three decimal digits.
-QString CommandNumberText(int row);
+// A number with zeros put in front up to three digits ("005", "085", "1000"): how command
+// numbers are written and how the device's byte values are shown.
+QString ThreeDigits(int value);
 
 }  // namespace kq

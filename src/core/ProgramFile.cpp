@@ -20,7 +20,7 @@ QString buildLine(const ProgramTable& t, int row, int channelLimit, bool newFirm
                   const QDateTime& now)
 {
     auto c = [&](int col) { return t.text(row, col); };
-    const QString head = QStringLiteral(">(") + CommandNumberText(row) + QLatin1Char('P');
+    const QString head = QStringLiteral(">(") + ThreeDigits(row) + QLatin1Char('P');
     const QChar sp(QLatin1Char(' '));
 
     if (row <= channelLimit) {
@@ -56,9 +56,9 @@ QString buildLine(const ProgramTable& t, int row, int channelLimit, bool newFirm
 }
 
 void storeSlices(ProgramTable& t, int row, const QString& line,
-                 std::initializer_list<std::pair<int, int>> slices, int firstColumn = 1)
+                 std::initializer_list<std::pair<int, int>> slices)
 {
-    int col = firstColumn;
+    int col = 1;
     for (const auto& [pos, len] : slices)
         t.set(row, col++, mid(line, pos, len));
 }

@@ -15,7 +15,7 @@ struct WindowOpeners
 {
     using Opener = std::function<void(Services& services, QWidget* owner)>;
 
-    Opener frm3Button;         // Configure chooser
+    Opener frm3Button;         // Configure chooser; leaves its answer in gChoice
     Opener frmProgramGlobal;   // first step of the configuration editor
     Opener frmTransferData;    // transfers; the caller sets gTransferMode first
     Opener frmDisplayConfig;   // configuration sheet; gRet 7 or 8 chooses the print mode

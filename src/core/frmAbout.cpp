@@ -17,37 +17,26 @@
 
 namespace kq {
 
-namespace {
-
-QLabel* namedLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-}  // namespace
-
 frmAbout::frmAbout(Services& services, QWidget* parent) : QDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("frmAbout"));
 
-    picIcon = namedLabel("picIcon", this);
+    picIcon = NamedLabel("picIcon", this);
     picIcon->setPixmap(DrawPanelPicture(48));
-    Image1 = namedLabel("Image1", this);
+    Image1 = NamedLabel("Image1", this);
     Image1->setPixmap(DrawPanelPicture(96));
 
-    lblProductName = namedLabel("lblProductName", this);
+    lblProductName = NamedLabel("lblProductName", this);
     QFont big = lblProductName->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     lblProductName->setFont(big);
-    lblVersion = namedLabel("lblVersion", this);
-    lblDBMicro = namedLabel("lblDBMicro", this);
+    lblVersion = NamedLabel("lblVersion", this);
+    lblDBMicro = NamedLabel("lblDBMicro", this);
     lblDBMicro->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lblPlatform = namedLabel("lblPlatform", this);
-    lblCompany = namedLabel("lblCompany", this);
-    lblCompanyInfo = namedLabel("lblCompanyInfo", this);
+    lblPlatform = NamedLabel("lblPlatform", this);
+    lblCompany = NamedLabel("lblCompany", this);
+    lblCompanyInfo = NamedLabel("lblCompanyInfo", this);
     lblCompanyInfo->setWordWrap(true);
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -89,8 +78,7 @@ void frmAbout::Form_Load()
     const AppState& s = m_services.state;
     setWindowTitle(QStringLiteral("About KQ-7400"));
     lblProductName->setText(QStringLiteral("KQ-7400 Annunciator"));
-    lblVersion->setText(QStringLiteral("Version : ") + s.gVersion + QStringLiteral("   ") +
-                        s.gVersionDate);
+    lblVersion->setText(VersionText(s));
     lblDBMicro->setText(QStringLiteral("Display Version : ") + s.gFirmwareDate);
     lblPlatform->setText(QStringLiteral("Windows 95/98/ME/NT4"));
     lblCompany->setText(QStringLiteral("Norvane Inc."));

@@ -240,6 +240,8 @@ void frmMain::mnuProgramKQ7400_Click()
     s.gTransferMode = 0;
     s.gRunFlag = 0;
 
+    // Without a chooser to answer, the command is cancelled rather than run on an old answer.
+    s.gChoice = 3;
     open(m_services.windows.frm3Button);
     s.gDefaultChoice = s.gChoice;
     repaint();
@@ -435,7 +437,7 @@ void frmMain::Form_Unload()
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget* w = *it;
         const Qt::WindowType type = w->windowType();
-        if (w != this && w->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+        if (w != this && (type == Qt::Window || type == Qt::Dialog))
             w->close();
     }
 

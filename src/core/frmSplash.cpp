@@ -11,17 +11,6 @@
 
 namespace kq {
 
-namespace {
-
-QLabel* namedLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-}  // namespace
-
 frmSplash::frmSplash(Services& services, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_services(services)
 {
@@ -31,18 +20,18 @@ frmSplash::frmSplash(Services& services, QWidget* parent)
     frame->setFrameShape(QFrame::Box);
     frame->setLineWidth(2);
 
-    imgLogo = namedLabel("imgLogo", frame);
+    imgLogo = NamedLabel("imgLogo", frame);
     imgLogo->setPixmap(DrawPanelPicture(128));
 
-    lblProductName = namedLabel("lblProductName", frame);
+    lblProductName = NamedLabel("lblProductName", frame);
     QFont big = lblProductName->font();
     big.setPointSizeF(big.pointSizeF() * 2.0);
     big.setBold(true);
     lblProductName->setFont(big);
-    lblVersion = namedLabel("lblVersion", frame);
-    lblPlatform = namedLabel("lblPlatform", frame);
-    lblCompany = namedLabel("lblCompany", frame);
-    lblCopyright = namedLabel("lblCopyright", frame);
+    lblVersion = NamedLabel("lblVersion", frame);
+    lblPlatform = NamedLabel("lblPlatform", frame);
+    lblCompany = NamedLabel("lblCompany", frame);
+    lblCopyright = NamedLabel("lblCopyright", frame);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(lblProductName);
@@ -69,8 +58,7 @@ void frmSplash::Form_Load()
 {
     const AppState& s = m_services.state;
     lblProductName->setText(QStringLiteral("KQ-7400 Annunciator"));
-    lblVersion->setText(QStringLiteral("Version : ") + s.gVersion + QStringLiteral("   ") +
-                        s.gVersionDate);
+    lblVersion->setText(VersionText(s));
     lblPlatform->setText(QStringLiteral("Windows 95/98/ME/NT4"));
     lblCompany->setText(QStringLiteral("Norvane Inc."));
     lblCopyright->setText(QStringLiteral("Annunciator panels and their companion software"));

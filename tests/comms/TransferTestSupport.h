@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ProgramFileLines.h>
 #include <TestClock.h>
 #include <TransferJob.h>
 
@@ -34,26 +35,5 @@ public:
 private:
     TestClock& m_clock;
 };
-
-// Lines of a CR LF file, line ends removed.
-inline QList<QByteArray> linesOf(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    for (QByteArray& l : lines) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-    }
-    return lines;
-}
-
-// The date and time lines carry the moment they were written.
-inline QList<QByteArray> withoutClockLines(QList<QByteArray> lines)
-{
-    lines.removeIf(
-        [](const QByteArray& l) { return l.startsWith(">(113P") || l.startsWith(">(114P"); });
-    return lines;
-}
 
 }  // namespace kq::test

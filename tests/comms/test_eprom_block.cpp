@@ -1,4 +1,5 @@
 #include <EPromBlock.h>
+#include <NumberingMaps.h>
 #include <ProgramTable.h>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(EPromBlockRead, NumberForms)
     const std::pair<int, const char*> threeDigit[] = {
         {0, "000"}, {5, "005"}, {50, "050"}, {999, "999"}, {1000, "1000"}, {65535, "65535"}};
     for (const auto& [value, text] : threeDigit)
-        EXPECT_EQ(ThreeDigitText(value), QLatin1String(text)) << value;
+        EXPECT_EQ(ThreeDigits(value), QLatin1String(text)) << value;
     EXPECT_EQ(HexText(0), QStringLiteral("0"));
     EXPECT_EQ(HexText(12), QStringLiteral("C"));
     EXPECT_EQ(HexText(255), QStringLiteral("FF"));
@@ -203,6 +204,11 @@ TEST_F(EPromBlockTest, SensorListJoinsBlocks124To126UpToTheFirstParenthesis)
     d.decode(124, QStringLiteral(")") + QString(63, QChar(0)), kNow);
     d.decode(125, QString(64, QChar(0)), kNow);
     d.decode(126, QString(64, QChar(0)), kNow);
+    EXPECT_EQ(cell(115, 1), QString());
+
+    // Blocks with no ")" at all (a blank device) hold no list.
+    for (int n : {124, 125, 126})
+        d.decode(n, QString(64, QChar(0xFF)), kNow);
     EXPECT_EQ(cell(115, 1), QString());
 }
 

@@ -231,6 +231,18 @@ TEST_F(MainWindowTest, ConfigureCancelledAtTheChooserOpensNothingElse)
     EXPECT_EQ(env.state().gRunFlag, 0);
 }
 
+TEST_F(MainWindowTest, ConfigureWithoutAChooserRunsNoOldAnswer)
+{
+    env.services().windows.frm3Button = {};
+    for (int stale : {0, 1, 2}) {  // Create New, Retrieve from the device, Retrieve from File
+        opened.log.clear();
+        env.state().gChoice = stale;
+        main.mnuProgramKQ7400_Click();
+        EXPECT_TRUE(opened.names().isEmpty()) << stale;
+        EXPECT_EQ(env.state().gDefaultChoice, 3);
+    }
+}
+
 TEST_F(MainWindowTest, CreateNewWithoutTheDefaultProgramSaysSo)
 {
     opened.chooserAnswer = 0;

@@ -9,7 +9,7 @@ namespace {
 
 QString three(int n)
 {
-    return CommandNumberText(n);
+    return ThreeDigits(n);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <NumberingMaps.h>
+#include <ProgramFileLines.h>
 #include <ProgramFile.h>
 #include <TestEnv.h>
 
@@ -9,27 +10,6 @@ using namespace kq;
 using namespace kq::test;
 
 namespace {
-
-QList<QByteArray> linesOf(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    EXPECT_TRUE(lines.back().isEmpty()) << "file must end with a line end";
-    lines.removeLast();
-    for (QByteArray& l : lines) {
-        EXPECT_TRUE(l.endsWith('\r')) << l.toStdString();
-        l.chop(1);
-    }
-    return lines;
-}
-
-// The date and time lines always carry the moment of writing.
-QList<QByteArray> withoutClockLines(QList<QByteArray> lines)
-{
-    lines.removeIf([](const QByteArray& l) {
-        return l.startsWith(">(113P") || l.startsWith(">(114P");
-    });
-    return lines;
-}
 
 class ProgramFileTest : public ::testing::Test
 {
@@ -162,7 +142,7 @@ TEST_F(ProgramFileTest, ChannelLimitDecidesWhichRowsAreChannels)
     const ProgramTable& t = old.state().gProgramTable;
     // Rows 72-85 only get their number and name.
     for (int row = 72; row <= 85; ++row) {
-        EXPECT_EQ(t.text(row, 0), CommandNumberText(row));
+        EXPECT_EQ(t.text(row, 0), ThreeDigits(row));
         EXPECT_FALSE(t.holds(row, 1)) << row;
         EXPECT_FALSE(t.holds(row, 9)) << row;
     }
@@ -212,7 +192,7 @@ TEST_F(ProgramFileTest, LinesThatAreNotAcceptedOnlyAdvanceTheCounter)
     loadBytes("h\r\n>(123PSLEEP)\r\n>(abcPX)\r\n"
               ">(000PA 000 1*          N                             THIRD LINE          )\r\n");
     // "123" is refused; "abc" reads as 0 and is a channel line of row 1.
-    EXPECT_FALSE(cell(0, 0).size() && cell(0, 0) == QStringLiteral("123"));
+    EXPECT_FALSE(env.state().gProgramTable.holds(0, 0));
     EXPECT_FALSE(env.state().gProgramTable.holds(0, 1));
     EXPECT_EQ(cell(1, 0), QStringLiteral("abc"));
     EXPECT_EQ(cell(2, 9), QStringLiteral("THIRD LINE          "));
