@@ -23,7 +23,7 @@ namespace {
 class NoPrompts : public Prompts
 {
 public:
-    int MsgBox(const QString&, int, const QString&) override { return vbOK; }
+    int MsgBox(const QString&, int, const QString&) override { return mbOK; }
     std::optional<QString> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
 };

@@ -26,7 +26,7 @@ public:
     int MsgBox(const QString&, int, const QString&) override
     {
         ++shown;
-        return vbOK;
+        return mbOK;
     }
     std::optional<QString> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }

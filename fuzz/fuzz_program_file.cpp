@@ -13,7 +13,7 @@ namespace {
 class SilentPrompts : public kq::Prompts
 {
 public:
-    int MsgBox(const QString&, int, const QString&) override { return kq::vbOK; }
+    int MsgBox(const QString&, int, const QString&) override { return kq::mbOK; }
     std::optional<QString> OpenFile(const kq::FileDialogRequest&) override { return {}; }
     std::optional<QString> SaveFile(const kq::FileDialogRequest&) override { return {}; }
 };
