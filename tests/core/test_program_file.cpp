@@ -67,8 +67,9 @@ TEST_F(ProgramFileTest, EveryWrittenLineHasItsLayoutLength)
         {">(119P", 59}, {">(122P", 41},
     };
     for (const auto& [head, length] : lengths) {
+        const char* prefix = head;
         const auto it = std::find_if(lines.begin(), lines.end(),
-                                     [&](const QByteArray& l) { return l.startsWith(head); });
+                                     [&](const QByteArray& l) { return l.startsWith(prefix); });
         ASSERT_NE(it, lines.end()) << head;
         EXPECT_EQ(it->size(), length) << head;
     }
