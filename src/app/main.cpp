@@ -5,6 +5,7 @@
 #include <Services.h>
 #include <SettingsStore.h>
 #include <Startup.h>
+#include <frm3Button.h>
 #include <frmBrowser.h>
 #include <frmTransferData.h>
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
 
     // The windows of the editor, communication and datalog subsystems are installed in
     // services.windows here as they land; until then their commands open nothing.
+    services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
 
     kq::Main(services);
