@@ -9,7 +9,8 @@
 #include <Services.h>
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <SilentPrompts.h>
+#include <SimProcess.h>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -19,50 +20,27 @@ using namespace kq;
 
 namespace {
 
-// Nothing here shows a box; a failed transaction is counted instead.
-class NoPrompts : public Prompts
-{
-public:
-    int MsgBox(const QString&, int, const QString&) override { return mbOK; }
-    std::optional<QString> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
-
 // One simulated device program and a link opened on it.
 class Link
 {
 public:
-    Link(const QStringList& simArgs, int port)
+    Link(const QStringList& simArgs, int port) : m_sim(QStringLiteral(KQ_SIM_PATH), simArgs, port)
     {
-        m_sim.start(QStringLiteral(KQ_SIM_PATH), simArgs);
-        if (!m_sim.waitForStarted(5000))
+        if (m_sim.terminal().isEmpty())
             return;
-        while (!m_sim.canReadLine()) {
-            if (!m_sim.waitForReadyRead(5000))
-                return;
-        }
-        const QByteArray path = m_sim.readLine().trimmed();
-        qputenv(qPrintable(QStringLiteral("KQ7400_COM%1").arg(port)), path);
         m_services = std::make_unique<Services>(
-            std::make_unique<QtSerialControl>(), std::make_unique<NoPrompts>(),
+            std::make_unique<QtSerialControl>(), std::make_unique<test::SilentPrompts>(),
             std::make_unique<SystemClock>(),
             std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
             ProgramFolder(m_dir.path()));
         m_open = OpenPort(*m_services, port);
     }
 
-    ~Link()
-    {
-        m_services.reset();
-        m_sim.terminate();
-        m_sim.waitForFinished(3000);
-    }
-
     bool ready() const { return m_open; }
     Services& services() { return *m_services; }
 
 private:
-    QProcess m_sim;
+    test::SimProcess m_sim;
     QTemporaryDir m_dir;
     std::unique_ptr<Services> m_services;
     bool m_open = false;

@@ -12,26 +12,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
+#include <SilentPrompts.h>
+#include <SimProcess.h>
 #include <QTemporaryDir>
 #include <chrono>
 
 using namespace kq;
 
 namespace {
-
-class NoPrompts : public Prompts
-{
-public:
-    int MsgBox(const QString&, int, const QString&) override
-    {
-        ++shown;
-        return mbOK;
-    }
-    std::optional<QString> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-    int shown = 0;
-};
 
 // The real serial control, counting what crosses the wire.
 class CountingSerial : public QtSerialControl
@@ -73,25 +61,17 @@ private:
 
 void BM_ProgramDefaultConfigurationPaced(benchmark::State& state)
 {
-    QProcess sim;
-    sim.start(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--pace")});
-    if (!sim.waitForStarted(5000)) {
+    test::SimProcess sim(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--pace")});
+    if (sim.terminal().isEmpty()) {
         state.SkipWithError("the simulated device did not start");
         return;
     }
-    while (!sim.canReadLine()) {
-        if (!sim.waitForReadyRead(5000)) {
-            state.SkipWithError("the simulated device printed no terminal");
-            return;
-        }
-    }
-    qputenv("KQ7400_COM1", sim.readLine().trimmed());
 
     QTemporaryDir dir;
     auto comm = std::make_unique<CountingSerial>();
     CountingSerial& counted = *comm;
-    auto prompts = std::make_unique<NoPrompts>();
-    NoPrompts& shown = *prompts;
+    auto prompts = std::make_unique<test::SilentPrompts>();
+    test::SilentPrompts& shown = *prompts;
     Services services(std::move(comm), std::move(prompts), std::make_unique<SystemClock>(),
                       std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
                       ProgramFolder(dir.path()));
@@ -117,9 +97,7 @@ void BM_ProgramDefaultConfigurationPaced(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     ClosePort(services);
-    qunsetenv("KQ7400_COM1");
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.stop();
 
     // Each written line waits 100 ms; 4 s after waking; 1 s before the read-back; 2 s after
     // each upload file, after the confirmation, after the source comparison and after the

@@ -1,5 +1,6 @@
 #include <NoDeviceSerial.h>
 #include <ProgramFile.h>
+#include <SilentPrompts.h>
 #include <Services.h>
 
 #include <QCoreApplication>
@@ -8,22 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-class SilentPrompts : public kq::Prompts
-{
-public:
-    int MsgBox(const QString&, int, const QString&) override { return kq::mbOK; }
-    std::optional<QString> OpenFile(const kq::FileDialogRequest&) override { return {}; }
-    std::optional<QString> SaveFile(const kq::FileDialogRequest&) override { return {}; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
-    static kq::Services services(std::make_unique<kq::test::NoDeviceSerial>(), std::make_unique<SilentPrompts>(),
+    static kq::Services services(std::make_unique<kq::test::NoDeviceSerial>(), std::make_unique<kq::test::SilentPrompts>(),
                                  std::make_unique<kq::SystemClock>(),
                                  std::make_unique<kq::SettingsStore>(dir.filePath("s.ini")),
                                  kq::ProgramFolder(dir.path()));

@@ -360,7 +360,6 @@ void frmMain::mnuHostMode_Click()
     ClosePort(m_services);
     open(m_services.windows.frmHostMode);
     OpenPort(m_services, m_services.state.iComPort);
-    Timer1->start(kCarrierInterval);
     show();
 }
 

@@ -11,6 +11,9 @@
 
 namespace kq::test {
 
+inline const QByteArray kWake = ">(123PAWAKE)\r\n";
+inline const QByteArray kSleep = ">(123PSLEEP)\r\n";
+
 // The job's view with no window: keeps every status and progress text it was given.
 class RecordingView : public TransferView
 {

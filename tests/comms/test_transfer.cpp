@@ -13,8 +13,6 @@ using namespace kq::test;
 
 namespace {
 
-const QByteArray kWake = ">(123PAWAKE)\r\n";
-const QByteArray kSleep = ">(123PSLEEP)\r\n";
 const QString kValidationFailed = QStringLiteral("Upload Validation Failed! Wait for Retry...");
 const QString kUploadErrorText =
     QStringLiteral("Upload Error Occurred! Check for device faults. Clear Faults and Retry.");

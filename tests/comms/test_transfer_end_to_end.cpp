@@ -8,12 +8,12 @@
 #include <ScriptedPrompts.h>
 #include <SerialLink.h>
 #include <Services.h>
+#include <SimProcess.h>
 #include <TestEnv.h>
 #include <frmTransferData.h>
 
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace kq;
@@ -31,13 +31,8 @@ QByteArray readAll(const QString& path)
 
 TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
 {
-    QProcess sim;
-    sim.start(QStringLiteral(KQ_SIM_PATH), {});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    while (!sim.canReadLine())
-        ASSERT_TRUE(sim.waitForReadyRead(5000)) << "no terminal path printed";
-    const QByteArray terminal = sim.readLine().trimmed();
-    qputenv("KQ7400_COM1", terminal);
+    SimProcess sim(QStringLiteral(KQ_SIM_PATH), {});
+    ASSERT_FALSE(sim.terminal().isEmpty()) << "no terminal path printed";
 
     QTemporaryDir dir;
     auto prompts = std::make_unique<ScriptedPrompts>();
@@ -64,7 +59,4 @@ TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
                   withoutClockLines(linesOf(readAll(sent))));
         ClosePort(services);
     }
-    qunsetenv("KQ7400_COM1");
-    sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(3000));
 }

@@ -15,7 +15,6 @@ using namespace kq::test;
 
 namespace {
 
-const QByteArray kWake = ">(123PAWAKE)\r\n";
 const QString kAttemptFailed = QStringLiteral("Programming Error Occurred!\r\n\r\nSource File = ");
 const QString kThirdAttemptFailed =
     QStringLiteral("Programming Error Occurred!\r\nPlease Reprogram the KQ-7400");

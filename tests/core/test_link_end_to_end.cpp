@@ -6,6 +6,7 @@
 #include <ScriptedPrompts.h>
 #include <SerialLink.h>
 #include <Services.h>
+#include <SimProcess.h>
 
 #include <gtest/gtest.h>
 #include <QProcess>
@@ -21,13 +22,7 @@ class LinkEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_sim.start(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--pace")});
-        ASSERT_TRUE(m_sim.waitForStarted(5000));
-        while (!m_sim.canReadLine())
-            ASSERT_TRUE(m_sim.waitForReadyRead(5000)) << "no terminal path printed";
-        const QByteArray path = m_sim.readLine().trimmed();
-        ASSERT_TRUE(path.startsWith("/dev/")) << path.toStdString();
-        qputenv("KQ7400_COM1", path);
+        ASSERT_TRUE(m_sim.terminal().startsWith("/dev/")) << m_sim.terminal().toStdString();
 
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
@@ -41,21 +36,18 @@ protected:
     void TearDown() override
     {
         m_services.reset();
-        qunsetenv("KQ7400_COM1");
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            if (!m_sim.waitForFinished(3000))
-                m_sim.kill();
-            EXPECT_EQ(m_sim.exitStatus(), QProcess::NormalExit) << "SIGTERM ends it cleanly";
-            EXPECT_EQ(m_sim.exitCode(), 0);
+        if (m_sim.process().state() != QProcess::NotRunning) {
+            m_sim.stop();
+            EXPECT_EQ(m_sim.process().exitStatus(), QProcess::NormalExit)
+                << "SIGTERM ends it cleanly";
+            EXPECT_EQ(m_sim.process().exitCode(), 0);
         }
-        m_sim.waitForFinished(3000);
     }
 
     Services& services() { return *m_services; }
     AppState& s() { return m_services->state; }
 
-    QProcess m_sim;
+    SimProcess m_sim{QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--pace")}};
     QTemporaryDir m_dir;
     ScriptedPrompts* m_prompts = nullptr;
     std::unique_ptr<Services> m_services;
@@ -99,8 +91,8 @@ TEST_F(LinkEndToEndTest, DeviceProgramKilledWhilePortIsOpen)
     ReadFirmwareDate(services(), s().gFirmwareDate);
     ASSERT_EQ(s().gChannelLimit, 85);
 
-    m_sim.kill();
-    ASSERT_TRUE(m_sim.waitForFinished(3000));
+    m_sim.process().kill();
+    ASSERT_TRUE(m_sim.process().waitForFinished(3000));
 
     m_prompts->expectMsgBox(QStringLiteral("RS-232 Retry Error"));
     ReadFirmwareDate(services(), s().gFirmwareDate);
