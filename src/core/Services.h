@@ -5,6 +5,7 @@
 #include "WindowOpeners.h"
 
 #include <Clock.h>
+#include <PrintService.h>
 #include <ProgramFolder.h>
 #include <Prompts.h>
 #include <SerialControl.h>
@@ -34,6 +35,7 @@ public:
     Clock& clock() { return *m_clock; }
     SettingsStore& settings() { return *m_settings; }
     const ProgramFolder& folder() const { return m_folder; }
+    PrintService& printer() { return m_printer; }
 
     // Ends the process; a test puts a recorder here.
     std::function<void()> terminate;
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<SettingsStore> m_settings;
     ProgramFolder m_folder;
+    PrintService m_printer;
 };
 
 }  // namespace kq

@@ -14,13 +14,20 @@ class Services;
 struct WindowOpeners
 {
     using Opener = std::function<void(Services& services, QWidget* owner)>;
+    // The record form's OK: false opens it to view and edit, true to retrieve records 1-100.
+    using RecordFormOpener = std::function<void(Services& services, QWidget* owner, bool OK)>;
 
-    Opener frm3Button;         // Configure chooser; leaves its answer in gChoice
-    Opener frmProgramGlobal;   // first step of the configuration editor
-    Opener frmTransferData;    // transfers; the caller sets gTransferMode first
-    Opener frmDisplayConfig;   // configuration sheet; gRet 7 or 8 chooses the print mode
-    Opener frmMonitorKQ7400;   // monitor
-    Opener frmHostMode;        // host mode
+    Opener frm3Button;        // Configure chooser; leaves its answer in gChoice
+    Opener frmProgramGlobal;  // first step of the configuration editor
+    Opener frmTransferData;   // transfers; the caller sets gTransferMode first
+    Opener frmDisplayConfig;  // configuration sheet; gRet 7 or 8 chooses the print mode
+    Opener frmMonitorKQ7400;  // monitor
+    Opener frmHostMode;       // host mode
+
+    // Datalog database windows, opened from the monitor and the datalog viewer.
+    RecordFormOpener frmtblDatalogs;  // record form
+    Opener frmChartDatalogs;          // chart of one site
+    Opener frmCompactDB;              // compaction
 };
 
 }  // namespace kq

@@ -37,6 +37,16 @@ struct FileDialogRequest
     QString initialName;
 };
 
+// What the printer dialog answered. Only the copies are used by the reports; the page range is
+// kept because the windows store it.
+struct PrinterChoice
+{
+    int fromPage = 0;
+    int toPage = 0;
+    int copies = 1;
+    QString printerName;  // empty: the system's default printer
+};
+
 // Every message box, question and file dialog passes through here, so that tests can script
 // the answers and see every text the user would have seen.
 class Prompts
@@ -50,6 +60,9 @@ public:
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> OpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFile(const FileDialogRequest& request) = 0;
+
+    // The printer dialog; nothing when the user cancelled.
+    virtual std::optional<PrinterChoice> ShowPrinter() = 0;
 };
 
 }  // namespace kq

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kq {
 
@@ -101,6 +104,20 @@ std::optional<QString> QtPrompts::SaveFile(const FileDialogRequest& request)
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+std::optional<PrinterChoice> QtPrompts::ShowPrinter()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, owner());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    PrinterChoice choice;
+    choice.fromPage = printer.fromPage();
+    choice.toPage = printer.toPage();
+    choice.copies = std::max(1, printer.copyCount());
+    choice.printerName = printer.printerName();
+    return choice;
 }
 
 }  // namespace kq

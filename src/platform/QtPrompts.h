@@ -13,6 +13,7 @@ public:
     int MsgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> OpenFile(const FileDialogRequest& request) override;
     std::optional<QString> SaveFile(const FileDialogRequest& request) override;
+    std::optional<PrinterChoice> ShowPrinter() override;
 
     // Turns "Name (*.ext)|*.ext|Other (*.x)|*.x" into Qt's ";;"-separated form.
     static QString toQtFilter(const QString& filter);

@@ -12,7 +12,7 @@ namespace kq::test {
 class ScriptedPrompts : public Prompts
 {
 public:
-    enum class Kind { MsgBox, OpenFile, SaveFile };
+    enum class Kind { MsgBox, OpenFile, SaveFile, Printer };
 
     struct Shown
     {
@@ -29,10 +29,13 @@ public:
     // The next file dialog answers with path, or cancels when there is none.
     ScriptedPrompts& expectOpenFile(std::optional<QString> path);
     ScriptedPrompts& expectSaveFile(std::optional<QString> path);
+    // The next printer dialog answers with choice, or cancels when there is none.
+    ScriptedPrompts& expectPrinter(std::optional<PrinterChoice> choice);
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> OpenFile(const FileDialogRequest& request) override;
     std::optional<QString> SaveFile(const FileDialogRequest& request) override;
+    std::optional<PrinterChoice> ShowPrinter() override;
 
     const std::vector<Shown>& shown() const { return m_shown; }
     const Shown& last() const { return m_shown.back(); }
@@ -43,12 +46,13 @@ public:
 private:
     struct Step
     {
-        Kind kind;
+        Kind kind = Kind::MsgBox;
         QString textPart;
         int answer = mbOK;
         std::optional<QString> path;
+        std::optional<PrinterChoice> printer;
     };
-    std::optional<Step> take(Kind kind, const QString& text);
+    bool take(Kind kind, const QString& text, Step& step);
 
     std::deque<Step> m_script;
     std::vector<Shown> m_shown;

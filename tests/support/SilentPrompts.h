@@ -4,7 +4,7 @@
 
 namespace kq::test {
 
-// Answers every message box with its first button and cancels every file dialog, counting
+// Answers every message box with its first button and cancels every file and printer dialog, counting
 // the boxes: for runs where nobody watches the screen (benchmarks, fuzzing).
 class SilentPrompts : public Prompts
 {
@@ -22,6 +22,7 @@ public:
     }
     std::optional<QString> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<PrinterChoice> ShowPrinter() override { return std::nullopt; }
 
     int shown = 0;
 };

@@ -1,0 +1,165 @@
+#include "PrintService.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace kq {
+
+namespace {
+
+QStringList splitLines(const QString& text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    return text.split(lineEnd);
+}
+
+// The three parts of a header or footer text, each as its lines, with the page number put in.
+std::array<QStringList, 3> frameParts(const QString& spec, int pageNumber)
+{
+    std::array<QStringList, 3> parts;
+    if (spec.isEmpty())
+        return parts;
+    const QStringList pieces =
+        QString(spec).replace(QStringLiteral("%d"), QString::number(pageNumber)).split(u'|');
+    for (int i = 0; i < 3 && i < pieces.size(); ++i)
+        parts[static_cast<size_t>(i)] = splitLines(pieces[i]);
+    return parts;
+}
+
+qsizetype frameLineCount(const QString& spec)
+{
+    qsizetype most = 0;
+    for (const QStringList& part : frameParts(spec, 1))
+        most = std::max(most, part.size());
+    return most;
+}
+
+void paintParts(QPainter& painter, const QRectF& area, const std::array<QStringList, 3>& parts)
+{
+    const qreal lineHeight = QFontMetricsF(painter.font(), painter.device()).lineSpacing();
+    const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (size_t p = 0; p < 3; ++p) {
+        qreal y = area.top();
+        for (const QString& line : parts[p]) {
+            painter.drawText(QRectF(area.left(), y, area.width(), lineHeight),
+                             int(align[p] | Qt::AlignTop) | Qt::TextDontClip, line);
+            y += lineHeight;
+        }
+    }
+}
+
+}  // namespace
+
+void PrintService::setPdfFolder(const QString& folder)
+{
+    m_pdfFolder = folder;
+}
+
+bool PrintService::printJob(const PrinterChoice& choice, const QString& documentName,
+                            QPageLayout::Orientation orientation, const PagePainter& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QString pdfFile;
+    if (!m_pdfFolder.isEmpty()) {
+        pdfFile = QDir(m_pdfFolder)
+                      .filePath(QStringLiteral("job-%1.pdf")
+                                    .arg(m_jobFiles.size() + 1, 3, 10, QLatin1Char('0')));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+    } else if (!choice.printerName.isEmpty()) {
+        printer.setPrinterName(choice.printerName);
+    }
+    // Copies are separate jobs: the callers loop.
+    printer.setCopyCount(1);
+    printer.setDocName(documentName);
+    printer.setPageOrientation(orientation);
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    paint(printer, painter);
+    painter.end();
+    if (!pdfFile.isEmpty())
+        m_jobFiles << pdfFile;
+    return true;
+}
+
+QRectF PrintService::bodyRect(QPainter& painter, const QRectF& page, const PageFrame& frame)
+{
+    const qreal lineHeight = QFontMetricsF(frame.font, painter.device()).lineSpacing();
+    const qsizetype headerLines = frameLineCount(frame.header);
+    const qsizetype footerLines = frameLineCount(frame.footer);
+    // A blank line between the frame and the body.
+    const qreal top = headerLines ? (headerLines + 1) * lineHeight : 0;
+    const qreal bottom = footerLines ? (footerLines + 1) * lineHeight : 0;
+    return page.adjusted(0, top, 0, -bottom);
+}
+
+void PrintService::paintFrame(QPainter& painter, const QRectF& page, const PageFrame& frame,
+                              int pageNumber)
+{
+    painter.save();
+    painter.setFont(frame.font);
+    const qreal lineHeight = QFontMetricsF(frame.font, painter.device()).lineSpacing();
+    paintParts(painter, page, frameParts(frame.header, pageNumber));
+    const qsizetype footerLines = frameLineCount(frame.footer);
+    paintParts(painter,
+               QRectF(page.left(), page.bottom() - footerLines * lineHeight, page.width(),
+                      footerLines * lineHeight),
+               frameParts(frame.footer, pageNumber));
+    painter.restore();
+}
+
+bool PrintService::printText(const PrinterChoice& choice, const QString& documentName,
+                             const QString& text, const QFont& font, const PageFrame& frame,
+                             QPageLayout::Orientation orientation)
+{
+    return printJob(choice, documentName, orientation, [&](QPrinter& printer, QPainter& painter) {
+        const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+        const QRectF pageArea(0, 0, page.width(), page.height());
+        const QRectF body = bodyRect(painter, pageArea, frame);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, painter.device());
+        const qreal lineHeight = metrics.lineSpacing();
+
+        // Wrap each line by characters so that nothing runs off the page.
+        QStringList rows;
+        for (const QString& line : splitLines(text)) {
+            if (line.isEmpty()) {
+                rows << QString();
+                continue;
+            }
+            int start = 0;
+            while (start < line.size()) {
+                int end = start + 1;
+                while (end < line.size() &&
+                       metrics.horizontalAdvance(line.mid(start, end + 1 - start)) <= body.width())
+                    ++end;
+                rows << line.mid(start, end - start);
+                start = end;
+            }
+        }
+
+        const int perPage = std::max(1, int(body.height() / lineHeight));
+        int pageNumber = 1;
+        for (qsizetype i = 0; i < rows.size() || i == 0; i += perPage) {
+            if (i > 0) {
+                printer.newPage();
+                ++pageNumber;
+            }
+            paintFrame(painter, pageArea, frame, pageNumber);
+            painter.setFont(font);
+            qreal y = body.top();
+            for (qsizetype r = i; r < rows.size() && r < i + perPage; ++r) {
+                painter.drawText(QRectF(body.left(), y, body.width(), lineHeight),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, rows[r]);
+                y += lineHeight;
+            }
+        }
+    });
+}
+
+}  // namespace kq

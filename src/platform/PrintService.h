@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Prompts.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QRectF>
+#include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPrinter;
+
+namespace kq {
+
+// A page header or footer. Each text is divided by "|" into a left, a centre and a right part;
+// a part may hold several lines (CR LF or LF between them) and "%d" stands for the page number.
+struct PageFrame
+{
+    QString header;
+    QString footer;
+    QFont font;
+};
+
+// Every report of the program is printed here: each call is one print job on the printer the
+// printer dialog chose. With a PDF folder set (tests, or a machine without a printer), each job
+// becomes a PDF file of its own in that folder instead.
+class PrintService
+{
+public:
+    using PagePainter = std::function<void(QPrinter& printer, QPainter& painter)>;
+
+    // Jobs go to job-001.pdf, job-002.pdf, ... in folder; an empty folder means the printer.
+    void setPdfFolder(const QString& folder);
+    // The PDF files written so far, in order.
+    const QStringList& jobFiles() const { return m_jobFiles; }
+
+    // One job: paint is called once with the painter begun on the first page and calls
+    // printer.newPage() between pages. False when the printer could not be started.
+    bool printJob(const PrinterChoice& choice, const QString& documentName,
+                  QPageLayout::Orientation orientation, const PagePainter& paint);
+
+    // One job of text: lines split at CR LF, LF or CR, a line too wide for the page continued
+    // on the next line, pages filled top to bottom, the frame on every page.
+    bool printText(const PrinterChoice& choice, const QString& documentName, const QString& text,
+                   const QFont& font, const PageFrame& frame = {},
+                   QPageLayout::Orientation orientation = QPageLayout::Portrait);
+
+    // The part of a page left for the body once the frame's header and footer are placed.
+    static QRectF bodyRect(QPainter& painter, const QRectF& page, const PageFrame& frame);
+    // Paints the frame's header at the top and footer at the bottom of page.
+    static void paintFrame(QPainter& painter, const QRectF& page, const PageFrame& frame,
+                           int pageNumber);
+
+private:
+    QString m_pdfFolder;
+    QStringList m_jobFiles;
+};
+
+}  // namespace kq

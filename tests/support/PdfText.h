@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kq::test {
+
+// The text of a PDF file as pdftotext lays it out (pages separated by form feeds).
+QString pdfText(const QString& pdfFile);
+// The number of pages of a PDF file.
+int pdfPageCount(const QString& pdfFile);
+
+}  // namespace kq::test
