@@ -24,6 +24,10 @@ struct WindowOpeners
     Opener frmMonitorKQ7400;  // monitor
     Opener frmHostMode;       // host mode
 
+    // Windows of the monitor that other work builds; the monitor opens them through these.
+    Opener frmGetDatalogRecord;    // datalog record viewer
+    Opener frmKQ7400ModemConfig;   // the device modem's set-up
+
     // Datalog database windows, opened from the monitor and the datalog viewer.
     RecordFormOpener frmtblDatalogs;  // record form
     Opener frmChartDatalogs;          // chart of one site
