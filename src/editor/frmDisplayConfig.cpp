@@ -50,11 +50,16 @@ qsizetype refusedCount(const QString& text)
 class CommentsValidator : public QValidator
 {
 public:
-    CommentsValidator(QLineEdit* box) : QValidator(box), m_box(box) {}
+    explicit CommentsValidator(QLineEdit* box) : QValidator(box)
+    {
+        // The box holds the changed text already when it asks: compare with the last one.
+        connect(box, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_refusedBefore = refusedCount(text); });
+    }
 
     State validate(QString& input, int&) const override
     {
-        m_refused = refusedCount(input) > refusedCount(m_box->text());
+        m_refused = refusedCount(input) > m_refusedBefore;
         return m_refused ? Invalid : Acceptable;
     }
 
@@ -67,7 +72,7 @@ public:
     }
 
 private:
-    QLineEdit* m_box;
+    qsizetype m_refusedBefore = 0;
     mutable bool m_refused = false;
 };
 
@@ -244,7 +249,11 @@ void frmDisplayConfig::Form_Load()
         const QString comments = s.gUserComments.section(QLatin1Char('\r'), 0, 0);
         // Comments from a file are shown whole, even beyond what may be typed.
         Text1->setMaxLength(std::max<int>(kCommentsLength, int(comments.size())));
+        // Not a user's input: the validator learns the text from it instead.
+        const QValidator* validator = Text1->validator();
+        Text1->setValidator(nullptr);
         Text1->setText(comments);
+        Text1->setValidator(validator);
     }
     showSheet();
 }
