@@ -22,7 +22,7 @@ const QString kUploadErrorText =
 class CutReplies : public SerialControl
 {
 public:
-    explicit CutReplies(const Clock& clock) : device(clock) {}
+    explicit CutReplies(TestClock& clock) : device(clock) {}
 
     void setSettings(const QString& s) override { device.setSettings(s); }
     void setInBufferSize(int n) override { device.setInBufferSize(n); }
@@ -383,7 +383,7 @@ class CutReplyEnv : public TestEnv
 {
 public:
     CutReplyEnv()
-        : TestEnv([](const Clock& clock) -> std::unique_ptr<SerialControl> {
+        : TestEnv([](TestClock& clock) -> std::unique_ptr<SerialControl> {
               return std::make_unique<CutReplies>(clock);
           })
     {
