@@ -35,6 +35,10 @@ public:
     // Escape stops the job as Cancel does.
     void reject() override;
 
+    // What the progress box shows for a job's text: NULs and control characters as blanks,
+    // CR LF as a line break.
+    static QString ProgressText(const QString& text);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
