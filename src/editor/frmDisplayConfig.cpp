@@ -34,15 +34,17 @@ int twipsToPixels(int twips, int dpi)
 
 // A character the comments may hold: they become the program file's first line, which must
 // never read as a command line.
-bool commentCharAllowed(char16_t code)
+bool commentCharAllowed(QChar c)
 {
-    return code >= 32 && code <= 124 && code != 41 && code != 62 && code != 92;
+    const char16_t code = c.unicode();
+    return IsFileOrDeviceChar(c) && code >= 32 && code <= 124 && code != 41 && code != 62 &&
+           code != 92;
 }
 
 qsizetype refusedCount(const QString& text)
 {
     return std::count_if(text.cbegin(), text.cend(),
-                         [](QChar c) { return !commentCharAllowed(c.unicode()); });
+                         [](QChar c) { return !commentCharAllowed(c); });
 }
 
 // Keeps refused characters out of the comments when they arrive without a key press (paste,
@@ -447,8 +449,8 @@ bool frmDisplayConfig::eventFilter(QObject* watched, QEvent* event)
 
 void frmDisplayConfig::Text1_KeyPress(int& KeyAscii)
 {
-    if (KeyAscii == 8 || (KeyAscii >= 0 && KeyAscii <= 0xFFFF &&
-                          commentCharAllowed(static_cast<char16_t>(KeyAscii))))
+    if (KeyAscii == 8 ||
+        (KeyAscii >= 0 && KeyAscii <= 0xFFFF && commentCharAllowed(QChar(KeyAscii))))
         return;
     refuseCharacter();
     KeyAscii = 0;
@@ -484,8 +486,6 @@ bool frmDisplayConfig::CreateProgramFile(int download)
         return false;
     SetStatusText(m_services, sbDisplayConfig, 1,
                   s.gFileName + QStringLiteral(" Created Successfully!"));
-    // The pause lets nothing in: paint the text first so that it is seen.
-    repaint();
     m_services.clock().pause(3000);
     return true;
 }
