@@ -188,13 +188,7 @@ void frmTransferData::unload()
 
 void frmTransferData::setWaitCursor(bool on)
 {
-    if (on == m_waitCursor)
-        return;
-    m_waitCursor = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.set(on);
 }
 
 void frmTransferData::showStatus(const QString& text)

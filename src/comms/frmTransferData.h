@@ -2,6 +2,8 @@
 
 #include "TransferJob.h"
 
+#include <Forms.h>
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -57,7 +59,7 @@ private:
     Services& m_services;
     TransferJob m_job;
     bool m_activated = false;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
 };
 
 // Opens a new transfer window modally, owned by owner, and returns when it has closed.

@@ -110,6 +110,17 @@ QFont FixedPitchFont(qreal pointSize)
     return font;
 }
 
+void WaitCursor::set(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void BuildInvalidChars(AppState& state)
 {
     state.gInvalidChars.clear();

@@ -535,13 +535,7 @@ void frmDisplayConfig::PrintConfiguration()
 
 void frmDisplayConfig::setWaitCursor(bool on)
 {
-    if (on == m_waitCursor)
-        return;
-    m_waitCursor = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.set(on);
 }
 
 void openDisplayConfig(Services& services, QWidget* owner)

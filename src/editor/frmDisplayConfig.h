@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Forms.h>
+
 #include <QDialog>
 #include <array>
 
@@ -78,7 +80,7 @@ private:
 
     Services& m_services;
     SheetMode m_mode = kSheetWizardStep;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
 };
 
 // Opens a new configuration sheet modally, owned by owner, and returns when it has closed.
