@@ -393,17 +393,16 @@ void frmDisplayConfig::cmdBackAScreen_Click()
 void frmDisplayConfig::Form_QueryUnload(int& cancel, int unloadMode)
 {
     cancel = 0;
-    if (unloadMode == 0) {
+    if (unloadMode == 0)
         closeSharedFiles();
-        unload();
-    }
 }
 
 void frmDisplayConfig::closeEvent(QCloseEvent* event)
 {
     int cancel = 0;
     Form_QueryUnload(cancel, event->spontaneous() ? 0 : 1);
-    unload();
+    if (cancel == 0)
+        unload();
     event->accept();
 }
 

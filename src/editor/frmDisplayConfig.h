@@ -50,7 +50,8 @@ public:
     void Form_Load();
     void Command1_Click(int index);
     void cmdBackAScreen_Click();
-    // unloadMode 0: the user closed the window from its close box. The close is never refused.
+    // unloadMode 0: the user closed the window from its close box; the shared files are
+    // closed. The close is never refused.
     void Form_QueryUnload(int& cancel, int unloadMode);
     // Sets KeyAscii to 0 when the key is refused.
     void Text1_KeyPress(int& KeyAscii);

@@ -356,8 +356,9 @@ TEST(DisplayConfig, ExitAsksAndTheCloseBoxDoesNot)
     int cancel = 1;
     boxed.Form_QueryUnload(cancel, 0);
     EXPECT_EQ(cancel, 0);
-    EXPECT_FALSE(boxed.isVisible());
     EXPECT_EQ(env.state().gFileNum3, 0);
+    boxed.close();
+    EXPECT_FALSE(boxed.isVisible());
 }
 
 TEST(DisplayConfig, PreviousScreenHandsTheCommentsBack)
