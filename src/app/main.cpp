@@ -7,7 +7,9 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmGetDatalogRecord.h>
 #include <frmTransferData.h>
+#include <frmtblDatalogs.h>
 
 #include <QApplication>
 #include <memory>
@@ -27,6 +29,8 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
+    services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
 
     kq::Main(services);
     return 0;
