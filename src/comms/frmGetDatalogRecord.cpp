@@ -264,7 +264,8 @@ void frmGetDatalogRecord::reject()
 void frmGetDatalogRecord::setText(const QString& text)
 {
     m_text = text;
-    Text1->setPlainText(text);
+    // The box shows lines; the CR LF pairs stay in m_text, where the limit counts them.
+    Text1->setPlainText(QString(text).replace(kCrLf, QStringLiteral("\n")));
 }
 
 void frmGetDatalogRecord::setWaitCursor(bool on)
