@@ -85,6 +85,26 @@ TEST_F(ViewerTest, RefusedNumbersAreReportedAndNotRequested)
     }
 }
 
+TEST_F(ViewerTest, LeavingTheBoxChecksTheNumberUnlessExitTakesTheFocus)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("5"));
+    form.cmdGetData->setFocus();
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("005"));
+
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("0"));
+    form.cmdCancel->setFocus();  // no complaint on the way out
+    EXPECT_TRUE(env.prompts().shown().empty());
+
+    form.txtRecordNumber->setFocus();
+    env.prompts().expectMsgBox(QStringLiteral("Invalid Record Number!"));
+    form.cmdPrint->setFocus();
+    EXPECT_EQ(form.txtRecordNumber->text(), QString());
+}
+
 TEST_F(ViewerTest, PagesGoOnTopAndUnloggedRecordsAreMarked)
 {
     type(QStringLiteral("1"));
