@@ -50,8 +50,8 @@ frmtblDatalogs::frmtblDatalogs(Services& services, QWidget* parent)
     auto* fieldsPage = new QWidget(this);
     buildFields(fieldsPage);
 
-    auto button = [this](QWidget* owner, const QString& name, const QString& caption,
-                         const QString& tip) {
+    auto button = [](QWidget* owner, const QString& name, const QString& caption,
+                     const QString& tip) {
         auto* b = new QPushButton(caption, owner);
         b->setObjectName(name);
         b->setToolTip(tip);
