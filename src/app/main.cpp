@@ -8,7 +8,9 @@
 #include <frm3Button.h>
 #include <frmBrowser.h>
 #include <frmDisplayConfig.h>
+#include <frmGetDatalogRecord.h>
 #include <frmTransferData.h>
+#include <frmtblDatalogs.h>
 
 #include <QApplication>
 #include <memory>
@@ -29,6 +31,8 @@ int main(int argc, char* argv[])
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
     services.windows.frmDisplayConfig = kq::openDisplayConfig;
+    services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
+    services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
 
     kq::Main(services);
     return 0;
