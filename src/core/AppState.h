@@ -57,7 +57,7 @@ struct AppState
     int gRet = 0;
     int gChannel = 0;
     int gFormLoaded = 0;
-    // Set when a text box refuses a key or a pasted text; nothing reads it back.
+    // Set when a text box refuses a key, a pasted text or a datalog number; nothing reads it.
     bool gbInvalidEntry = false;
 
     // Connections and datalogs
@@ -69,7 +69,6 @@ struct AppState
     std::array<QString, 51> gRecordFields;
     int gDatalogViewOpen = 0;
     int gIndex = 0;
-    bool gbInvalidEntry = false;  // a refused datalog number; nothing reads it
 
     // Print dialog results
     int gBeginPage = 0;
