@@ -634,6 +634,10 @@ void ModemTelephony::wait(int ms)
 
 bool ModemTelephony::waitResult(int ms)
 {
+    // Without window events a real port takes nothing in: give the modem its guard time to
+    // act on what was sent and go on, so that closing never hangs.
+    if (m_destroying)
+        ms = qMin(ms, kGuardMs);
     const qint64 end = m_clock.elapsedMs() + ms;
     for (;;) {
         pull();

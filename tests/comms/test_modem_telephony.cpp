@@ -290,7 +290,7 @@ TEST_F(ModemTelephonyTest, DestroyingTheControlHangsUpInBoundedTime)
     tapi.reset();
     EXPECT_FALSE(env.modem().carrier());
     EXPECT_FALSE(env.services().Comm1().callAttached());
-    EXPECT_LT(env.clock().elapsedMs() - start, 10000);
+    EXPECT_LE(env.clock().elapsedMs() - start, 3300);
 }
 
 TEST_F(ModemTelephonyTest, AnsweringTakesEachCallOntoComm1)
