@@ -32,6 +32,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [ -z "${KQ7400_MODEM1:-}" ]; then
+    modem_out=$(mktemp)
+    "$root/build/bin/kq7400-sim" --modem --pace --program "$root/build/bin/default.pgm" \
+        >"$modem_out" &
+    modem_pid=$!
+    for _ in $(seq 100); do
+        if [ "$(wc -l <"$modem_out")" -ge 1 ] || ! kill -0 "$modem_pid" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+    modem_pty=$(head -n 1 "$modem_out")
+    if [ -z "$modem_pty" ]; then
+        echo "run.sh: the simulated modem did not start" >&2
+        exit 1
+    fi
+    export KQ7400_MODEM1=$modem_pty
+    echo "run.sh: KQ7400_MODEM1 is not set: modem calls go to a simulated modem on $modem_pty;"
+    echo "run.sh: dial 5551234 for the simulated KQ-7400 (5550001 is busy, 5550002 has no"
+    echo "run.sh: dial tone, 5550003 does not answer); kill -USR1 $modem_pid makes the KQ-7400"
+    echo "run.sh: call in, kill -USR2 $modem_pid makes it hang up."
+fi
+
 if [ -z "${KQ7400_COM1:-}" ]; then
     sim_out=$(mktemp)
     "$root/build/bin/kq7400-sim" --pace --program "$root/build/bin/default.pgm" >"$sim_out" &
@@ -52,27 +73,6 @@ if [ -z "${KQ7400_COM1:-}" ]; then
     export KQ7400_COM1=$pty
     echo "run.sh: KQ7400_COM1 is not set: the program runs against the simulated KQ-7400 on $pty"
     echo "run.sh: (paced at 9600 bit/s); choose Comport 1 at login."
-fi
-
-if [ -z "${KQ7400_MODEM1:-}" ]; then
-    modem_out=$(mktemp)
-    "$root/build/bin/kq7400-sim" --modem --pace --program "$root/build/bin/default.pgm" \
-        >"$modem_out" &
-    modem_pid=$!
-    for _ in $(seq 100); do
-        if [ "$(wc -l <"$modem_out")" -ge 1 ] || ! kill -0 "$modem_pid" 2>/dev/null; then break; fi
-        sleep 0.1
-    done
-    modem_pty=$(head -n 1 "$modem_out")
-    if [ -z "$modem_pty" ]; then
-        echo "run.sh: the simulated modem did not start" >&2
-        exit 1
-    fi
-    export KQ7400_MODEM1=$modem_pty
-    echo "run.sh: KQ7400_MODEM1 is not set: modem calls go to a simulated modem on $modem_pty;"
-    echo "run.sh: dial 5551234 for the simulated KQ-7400 (5550001 is busy, 5550002 has no"
-    echo "run.sh: dial tone, 5550003 does not answer); kill -USR1 $modem_pid makes the KQ-7400"
-    echo "run.sh: call in, kill -USR2 $modem_pid makes it hang up."
 fi
 
 "$root/build/bin/kq7400" "$@"
