@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it and starts the program.
 # Unless KQ7400_COM1 names the device of COM1, the program runs against the simulated KQ-7400
-# on a pseudo-terminal, which is stopped again when the program ends.
+# on a pseudo-terminal, which is stopped again when the program ends. Likewise, unless
+# KQ7400_MODEM1 names a modem, a simulated modem with a KQ-7400 behind it serves modem calls.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -24,6 +25,12 @@ cleanup() {
         sim_pid=""
     fi
     if [ -n "$sim_out" ]; then rm -f "$sim_out"; fi
+    if [ -n "${modem_pid:-}" ]; then
+        kill "$modem_pid" 2>/dev/null || true
+        wait "$modem_pid" 2>/dev/null || true
+        modem_pid=""
+    fi
+    if [ -n "${modem_out:-}" ]; then rm -f "$modem_out"; fi
 }
 # Interrupted, killed or its terminal closed: the program and the simulated device go too,
 # then the script ends by the same signal.
@@ -38,6 +45,27 @@ trap cleanup EXIT
 trap 'on_signal INT' INT
 trap 'on_signal TERM' TERM
 trap 'on_signal HUP' HUP
+
+if [ -z "${KQ7400_MODEM1:-}" ]; then
+    modem_out=$(mktemp)
+    "$root/build/bin/kq7400-sim" --modem --pace --program "$root/build/bin/default.pgm" \
+        >"$modem_out" &
+    modem_pid=$!
+    for _ in $(seq 100); do
+        if [ "$(wc -l <"$modem_out")" -ge 1 ] || ! kill -0 "$modem_pid" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+    modem_pty=$(head -n 1 "$modem_out")
+    if [ -z "$modem_pty" ]; then
+        echo "run.sh: the simulated modem did not start" >&2
+        exit 1
+    fi
+    export KQ7400_MODEM1=$modem_pty
+    echo "run.sh: KQ7400_MODEM1 is not set: modem calls go to a simulated modem on $modem_pty;"
+    echo "run.sh: dial 5551234 for the simulated KQ-7400 (5550001 is busy, 5550002 has no"
+    echo "run.sh: dial tone, 5550003 does not answer); kill -USR1 $modem_pid makes the KQ-7400"
+    echo "run.sh: call in, kill -USR2 $modem_pid makes it hang up."
+fi
 
 if [ -z "${KQ7400_COM1:-}" ]; then
     sim_out=$(mktemp)

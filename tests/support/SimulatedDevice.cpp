@@ -149,7 +149,7 @@ DeviceEnv::DeviceEnv()
     : TestEnv([](TestClock& clock) -> std::unique_ptr<SerialControl> {
           return std::make_unique<SimulatedDevice>(clock);
       }),
-      m_device(static_cast<SimulatedDevice*>(&services().Comm1()))
+      m_device(static_cast<SimulatedDevice*>(&services().port()))
 {
 }
 
