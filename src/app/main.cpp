@@ -7,6 +7,7 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmKQ7400ModemConfig.h>
 #include <frmTransferData.h>
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmKQ7400ModemConfig = kq::openKQ7400ModemConfig;
 
     kq::Main(services);
     return 0;
