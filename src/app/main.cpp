@@ -7,6 +7,7 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmHostMode.h>
 #include <frmKQ7400ModemConfig.h>
 #include <frmTransferData.h>
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
     services.windows.frmKQ7400ModemConfig = kq::openKQ7400ModemConfig;
+    services.windows.frmHostMode = kq::openHostMode;
 
     kq::Main(services);
     return 0;
