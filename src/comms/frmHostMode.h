@@ -73,8 +73,11 @@ public:
     // The close box and Escape.
     void reject() override;
 
+protected:
+    // Panel 1 of the status bar, painted at once.
+    virtual void showStatus(const QString& text);
+
 private:
-    void showStatus(const QString& text);
     // Sends an auto-answer command to the PC's modem over its lent port. False when the port
     // could not be lent or nothing answered.
     bool sendAutoAnswer(const QString& command, QString& reply);

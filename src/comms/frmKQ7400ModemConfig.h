@@ -61,8 +61,11 @@ public:
 
     void reject() override;
 
+protected:
+    // Panel 1 of the status bar, painted at once.
+    virtual void showStatus(const QString& text);
+
 private:
-    void showStatus(const QString& text);
     void showLamp(bool connected);
     // Sends command + CR LF up to twice, until a reply holds "OK"; the last reply in reply.
     bool sendUntilOk(const QString& command, int expected, QString& reply);
