@@ -57,3 +57,15 @@ TEST(HostModeWindow, PrintsTheLogOnePrintJobPerCopy)
     f.cmdPrint->click();
     EXPECT_EQ(env.services().printer().jobFiles().size(), 2);
 }
+
+// With no modem line device there is nothing to answer on: Enable refuses and nothing waits.
+TEST(HostModeWindow, EnableWithoutALineDeviceIsRefused)
+{
+    TestEnv env;
+    frmHostMode f(env.services());
+    env.prompts().expectMsgBox(QStringLiteral("Invalid Modem Selection"));
+    f.cmdEnable->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Invalid Modem Selection"));
+    EXPECT_FALSE(f.waiting());
+    EXPECT_TRUE(f.cmdEnable->isEnabled());
+}
