@@ -6,6 +6,8 @@
 #include <SimulatedDevice.h>
 #include <frmKQ7400ModemConfig.h>
 
+#include "StatusWatched.h"
+
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,19 +19,6 @@ using namespace kq::test;
 namespace {
 
 const QByteArray kSettings = "PHONE2=5552222\r\nCONFIG=ATZ S0=1\r\nPHONE1=\r\nPHONE4=9,5554444\r\n";
-
-// The window, keeping every status text it shows.
-class WatchedForm : public frmKQ7400ModemConfig
-{
-public:
-    using frmKQ7400ModemConfig::frmKQ7400ModemConfig;
-    void showStatus(const QString& text) override
-    {
-        frmKQ7400ModemConfig::showStatus(text);
-        statuses << text;
-    }
-    QStringList statuses;
-};
 
 }  // namespace
 
@@ -108,7 +97,7 @@ TEST(ModemConfigWindow, NoModemOnThePort)
 {
     DeviceEnv env;
     env.copyDataFile(kModemSettingsFile);
-    WatchedForm f(env.services());
+    StatusWatched<frmKQ7400ModemConfig> f(env.services());
     env.prompts().expectMsgBox(
         QStringLiteral("No Modem Found. Verify Port is correct, try again?"));
     f.optCom[0]->click();
@@ -130,7 +119,7 @@ protected:
     ModemConfigTest()
     {
         env.writeFile(kModemSettingsFile, kSettings);
-        form = std::make_unique<WatchedForm>(env.services());
+        form = std::make_unique<StatusWatched<frmKQ7400ModemConfig>>(env.services());
         env.clock().onEvents = [this] { watch(); };
         form->optCom[1]->click();
         EXPECT_TRUE(form->modemShownConnected());
@@ -148,7 +137,7 @@ protected:
     QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
 
     ModemEnv env{ModemEnv::Comm1Port::Modem};
-    std::unique_ptr<WatchedForm> form;
+    std::unique_ptr<StatusWatched<frmKQ7400ModemConfig>> form;
     bool portsLocked = true;
 };
 
