@@ -154,10 +154,12 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     const QString waiting = kWaiting + QStringLiteral("\r\n\r\n");
     int calls = 0;
     bool offWhileWaiting = true;
+    bool onWhileWaiting = true;
     script = [&] {
         if (!form->waiting())
             return;
         offWhileWaiting = offWhileWaiting && !form->cmdEnable->isEnabled();
+        onWhileWaiting = onWhileWaiting && form->Text2->text() == QStringLiteral("ON");
         if (logged(kWaiting) == calls + 1 && calls < 2 && !env.modem().modem().ringing() &&
             !env.modem().carrier()) {
             env.modem().incomingCall();
@@ -172,6 +174,7 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->waiting());
     EXPECT_TRUE(offWhileWaiting);
+    EXPECT_TRUE(onWhileWaiting);
     EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
     EXPECT_EQ(env.modem().modem().reg(0), 0);
     EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
@@ -179,6 +182,29 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     EXPECT_TRUE(form->statuses.contains(QStringLiteral("Call has established a connection!")));
     EXPECT_TRUE(form->statuses.contains(QStringLiteral("LINE DISCONNECT  NORMAL")));
     EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
+}
+
+// Past the pass limit the wait takes the line as connected; the counter stays at the limit
+// however long it waits, and a call is still logged.
+TEST_F(HostModeTest, LongWaitKeepsItsCounterAtTheLimit)
+{
+    const QByteArray page = env.remotePanel().datalogPage("000");
+    qint64 limitReachedMs = -1;
+    script = [&] {
+        if (!form->waiting() || form->gCounter < frmHostMode::kConnectedAfterPasses)
+            return;
+        EXPECT_EQ(form->gCounter, frmHostMode::kConnectedAfterPasses);
+        if (limitReachedMs < 0) {
+            limitReachedMs = env.clock().elapsedMs();
+            env.modem().incomingCall();
+        } else if (logged(kWaiting) == 2) {
+            form->cmdCancel->click();
+        }
+    };
+    runEnabled();
+    EXPECT_GE(limitReachedMs, frmHostMode::kConnectedAfterPasses * frmHostMode::kPassMs);
+    EXPECT_EQ(form->Text1->text(), kWaiting + QStringLiteral("\r\n\r\n") + asLogged(page) +
+                                       kWaiting + QStringLiteral("\r\n\r\n"));
 }
 
 // With auto-answer already on, Enable asks and changes nothing.
