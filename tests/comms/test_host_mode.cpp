@@ -264,6 +264,30 @@ TEST_F(HostModeTest, SilentModemIsReportedAndNoWaitStarts)
     EXPECT_TRUE(form->cmdConfigDev->isEnabled());
 }
 
+// The close box makes Exit's choice: while waiting it only ends the wait, which then hangs
+// up and closes the window; while idle it closes the window.
+TEST_F(HostModeTest, CloseBoxEndsTheWaitOrTheWindow)
+{
+    bool stayedOpen = false;
+    script = [&] {
+        if (form->waiting() && form->gCounter == 5) {
+            form->close();
+            stayedOpen = form->isVisible();
+        }
+    };
+    runEnabled();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
+
+    const auto sent = lines().size();
+    StatusWatched<frmHostMode> idle(env.services());
+    QTimer::singleShot(0, &idle, [&] { idle.close(); });
+    idle.exec();
+    EXPECT_FALSE(idle.isVisible());
+    EXPECT_EQ(lines().size(), sent);
+}
+
 // Exit while idle only closes the window: no modem command, no box.
 TEST_F(HostModeTest, ExitWhileIdleClosesTheWindow)
 {

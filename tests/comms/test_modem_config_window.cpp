@@ -235,6 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Phone # 3 NOT Programmed!", 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A command refused once and taken when sent again counts as accepted.
+TEST_F(ModemConfigTest, SecondSendThatIsAcceptedCounts)
+{
+    env.modem().faults().errorOn = "S0=1";
+    env.modem().faults().errorTimes = 1;
+    form->cmdConfigure->click();
+    EXPECT_EQ(lines().size(), 1 + 2 + 4);
+    EXPECT_EQ(lines()[1], lines()[2]);
+    EXPECT_EQ(form->statuses.last(), QStringLiteral("Modem Configured Successfully!"));
+}
+
 // Each inquiry and its reply are listed in order, under the heading.
 TEST_F(ModemConfigTest, CurrentSettingsListsEveryInquiryWithItsReply)
 {
