@@ -120,10 +120,12 @@ protected:
     {
         env.writeFile(kModemSettingsFile, kSettings);
         form = std::make_unique<StatusWatched<frmKQ7400ModemConfig>>(env.services());
+        form->show();
         env.clock().onEvents = [this] { watch(); };
         form->optCom[1]->click();
         EXPECT_TRUE(form->modemShownConnected());
         form->statuses.clear();
+        portsLocked = true;  // from here on, with the port open
     }
 
     void watch()
@@ -132,6 +134,9 @@ protected:
         for (QRadioButton* option : form->optCom)
             portsLocked = portsLocked && !option->isEnabled();
         portsLocked = portsLocked && !form->cmdCancel->isEnabled();
+        // The close box is refused too.
+        form->close();
+        portsLocked = portsLocked && form->isVisible() && env.services().Comm1().portOpen();
     }
 
     QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
