@@ -290,7 +290,7 @@ TEST_F(ModemTelephonyTest, DestroyingTheControlHangsUpInBoundedTime)
     tapi.reset();
     EXPECT_FALSE(env.modem().carrier());
     EXPECT_FALSE(env.services().Comm1().callAttached());
-    EXPECT_LT(env.clock().elapsedMs() - start, 10000);
+    EXPECT_LE(env.clock().elapsedMs() - start, 3300);
 }
 
 TEST_F(ModemTelephonyTest, AnsweringTakesEachCallOntoComm1)
@@ -433,4 +433,19 @@ TEST(ModemDrops, FoundByTheTextOrByTheCarrierLine)
         EXPECT_EQ(seen, (std::vector<Ev>{{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
                                          kIdle}));
     }
+}
+
+TEST(ModemInit, AnEmptyInitialisationStringStillDials)
+{
+    ModemEnv env;
+    LineDevice device;
+    device.name = ModemEnv::kDeviceName;
+    device.init = QStringLiteral("  ");
+    SimulatedModem& modem = env.modem();
+    ModemTelephony tapi(env.services().clock(), {device},
+                        [&](const LineDevice&) { return modem.port(); });
+    tapi.setPollInterval(0);
+    ASSERT_EQ(tapi.PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
+    EXPECT_TRUE(env.clock().waitUntil(20000, [&] { return tapi.CallConnected(); }));
+    EXPECT_EQ(modem.modem().commandLines().value(0), QByteArray("AT"));
 }
