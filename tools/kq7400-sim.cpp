@@ -273,6 +273,11 @@ int main(int argc, char** argv)
         QStringLiteral("call-in"),
         QStringLiteral("With --modem: the panel calls in s seconds after the start."),
         QStringLiteral("s"));
+    const QCommandLineOption callEvery(
+        QStringLiteral("call-every"),
+        QStringLiteral("With --modem: the panel calls in again every s seconds (first after s "
+                       "seconds unless --call-in says otherwise)."),
+        QStringLiteral("s"));
     const QCommandLineOption quick(
         QStringLiteral("quick"),
         QStringLiteral("With --modem: the line answers in a fraction of a second."));
@@ -283,8 +288,8 @@ int main(int argc, char** argv)
         QStringLiteral("With --modem: a command line holding TEXT answers ERROR."),
         QStringLiteral("TEXT"));
     parser.addOptions({pace, firmware, status, records, program, silent, silentAfter, late,
-                       shortReply, nul, garbage, modem, number, callIn, quick, modemSilent,
-                       modemError});
+                       shortReply, nul, garbage, modem, number, callIn, callEvery, quick,
+                       modemSilent, modemError});
     if (!parser.parse(args)) {
         std::fprintf(stderr, "kq7400-sim: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -376,6 +381,11 @@ int main(int argc, char** argv)
     double callInAtMs = -1;
     if (parser.isSet(callIn))
         callInAtMs = nowMs() + 1000.0 * parser.value(callIn).toDouble();
+    // A panel that reports over and over, for host mode to take call after call.
+    const double callEveryMs =
+        parser.isSet(callEvery) ? 1000.0 * qMax(1.0, parser.value(callEvery).toDouble()) : -1;
+    if (callEveryMs > 0 && callInAtMs < 0)
+        callInAtMs = nowMs() + callEveryMs;
 
     // The signals only get through while waiting, so the loop sees them at one place.
     sigset_t blocked;
@@ -413,7 +423,7 @@ int main(int argc, char** argv)
         if (asModem) {
             if (g_callIn || (callInAtMs >= 0 && nowMs() >= callInAtMs)) {
                 g_callIn = 0;
-                callInAtMs = -1;
+                callInAtMs = callEveryMs > 0 ? nowMs() + callEveryMs : -1;
                 modemModel.incomingCall(nowMs());
             }
             if (g_hangUp) {

@@ -9,6 +9,8 @@
 #include <frmBrowser.h>
 #include <frmDisplayConfig.h>
 #include <frmGetDatalogRecord.h>
+#include <frmHostMode.h>
+#include <frmKQ7400ModemConfig.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
 
@@ -33,6 +35,8 @@ int main(int argc, char* argv[])
     services.windows.frmDisplayConfig = kq::openDisplayConfig;
     services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
     services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
+    services.windows.frmKQ7400ModemConfig = kq::openKQ7400ModemConfig;
+    services.windows.frmHostMode = kq::openHostMode;
 
     kq::Main(services);
     return 0;

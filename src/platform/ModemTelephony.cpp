@@ -348,7 +348,7 @@ void ModemTelephony::closePort()
 
 long ModemTelephony::PlaceCall(const QString& dialString, SerialControl& comm)
 {
-    if (m_phase != Phase::Idle || m_answering)
+    if (m_phase != Phase::Idle || m_answering || m_lent)
         return kLineInUse;
     ++m_requestId;
     const auto dial = DialCharacters(dialString);
@@ -385,7 +385,7 @@ long ModemTelephony::AnswerCalls(SerialControl* comm)
         m_answerComm = comm;
         return 0;
     }
-    if (m_phase != Phase::Idle)
+    if (m_phase != Phase::Idle || m_lent)
         return kLineInUse;
     long failure = kRequestFailed;
     if (!openPort(failure))
@@ -397,6 +397,37 @@ long ModemTelephony::AnswerCalls(SerialControl* comm)
     m_phase = Phase::AnswerInit;
     m_deadline = m_clock.elapsedMs() + kCommandTimeoutMs;
     return 0;
+}
+
+SerialControl* ModemTelephony::LendPort()
+{
+    if (m_lent || m_busy)
+        return nullptr;
+    const bool idle = m_phase == Phase::Idle && !m_answering;
+    if (!idle && m_phase != Phase::Listening)
+        return nullptr;
+    if (idle) {
+        long failure = kRequestFailed;
+        if (!openPort(failure))
+            return nullptr;
+    }
+    // What the modem said before the loan (a RING, say) is no answer to the borrower's command.
+    pull();
+    m_lineBuffer.clear();
+    m_port->discardInBuffer();
+    m_lent = true;
+    m_lentOpened = idle;
+    return m_port.get();
+}
+
+void ModemTelephony::ReturnPort()
+{
+    if (!m_lent)
+        return;
+    m_lent = false;
+    if (m_lentOpened && m_phase == Phase::Idle && !m_answering)
+        closePort();
+    m_lentOpened = false;
 }
 
 long ModemTelephony::HangUp()
@@ -428,7 +459,7 @@ void ModemTelephony::Poll()
 
 void ModemTelephony::step()
 {
-    if (!m_port)
+    if (!m_port || m_lent)
         return;
     pull();
     const qint64 now = m_clock.elapsedMs();

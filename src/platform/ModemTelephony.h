@@ -72,6 +72,9 @@ public:
     long HangUp() override;
     long AnswerCalls(SerialControl* comm) override;
     bool CallConnected() const override { return m_phase == Phase::Connected && !m_dropped; }
+    // Lent only while idle or listening for calls; opened for the loan when idle.
+    SerialControl* LendPort() override;
+    void ReturnPort() override;
     void Poll() override;
 
     const std::vector<LineDevice>& devices() const { return m_devices; }
@@ -141,6 +144,8 @@ private:
     bool m_inPoll = false;
     bool m_busy = false;
     bool m_destroying = false;
+    bool m_lent = false;        // the port is someone else's until ReturnPort()
+    bool m_lentOpened = false;  // and was opened for the loan
     QTimer m_timer;
     int m_pollMs = 20;
 };

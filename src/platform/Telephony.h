@@ -116,6 +116,13 @@ public:
     // True while a call is connected.
     virtual bool CallConnected() const = 0;
 
+    // The current line device's modem port, lent for AT commands of the caller's own (the
+    // auto-answer register) while no call is placed or connected; opened on demand, and read by
+    // nothing else until ReturnPort(). Answering, if on, resumes listening then. Nothing when
+    // it cannot be lent.
+    virtual SerialControl* LendPort() { return nullptr; }
+    virtual void ReturnPort() {}
+
     // One poll step now; window events run it too. Tests and loops may call it directly.
     virtual void Poll() = 0;
 

@@ -195,7 +195,10 @@ void ModemModel::executeLine(const QByteArray& raw, double nowMs)
     const QByteArray line = raw.mid(at);
     m_lines.append(line);
     m_lastLine = line;
-    if (!m_faults.errorOn.isEmpty() && line.toUpper().contains(m_faults.errorOn)) {
+    if (!m_faults.errorOn.isEmpty() && line.toUpper().contains(m_faults.errorOn) &&
+        m_faults.errorTimes != 0) {
+        if (m_faults.errorTimes > 0)
+            --m_faults.errorTimes;
         result(ERROR, nowMs);
         return;
     }

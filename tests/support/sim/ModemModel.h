@@ -15,6 +15,7 @@ struct ModemFaults
 {
     bool silent = false;  // answers nothing, echoes nothing, dials nothing
     QByteArray errorOn;   // a command line holding this text (upper case) answers ERROR
+    int errorTimes = -1;  // that many times, then as usual; below 0: always
 };
 
 // An AT command modem between the computer's serial port and a telephone line, with a

@@ -1,0 +1,67 @@
+#include "LogText.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace kq {
+
+LogText::LogText(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void LogText::setText(const QString& text)
+{
+    m_text.clear();
+    m_afterCr = false;
+    QPlainTextEdit::clear();
+    append(text);
+}
+
+void LogText::append(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    m_text += text;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(shown(text));
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+QString LogText::shown(const QString& part)
+{
+    QString out;
+    out.reserve(part.size());
+    for (const QChar c : part) {
+        if (c == QLatin1Char('\n') && m_afterCr) {
+            m_afterCr = false;
+            continue;
+        }
+        m_afterCr = c == QLatin1Char('\r');
+        out += m_afterCr ? QChar(QLatin1Char('\n')) : c;
+    }
+    return out;
+}
+
+Hourglass::Hourglass()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Hourglass::~Hourglass()
+{
+    release();
+}
+
+void Hourglass::release()
+{
+    if (!m_on)
+        return;
+    m_on = false;
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace kq

@@ -1,0 +1,420 @@
+#include "frmHostMode.h"
+
+#include "CallText.h"
+#include "LogText.h"
+
+#include <FileRoutines.h>
+#include <Forms.h>
+#include <SerialLink.h>
+#include <Services.h>
+#include <Telephony.h>
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kq {
+
+namespace {
+
+const QString kOn = QStringLiteral("ON");
+const QString kOff = QStringLiteral("OFF");
+const QString kCheckingText = QStringLiteral("Checking Modem Auto Answer Status");
+const QString kSettingText = QStringLiteral("Setting Modem to Auto Answer Mode");
+const QString kInvalidModem = QStringLiteral("Invalid Modem Selection");
+
+QPushButton* namedButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+}  // namespace
+
+QString HostModeReportText(const QString& log)
+{
+    // The title line, then a line holding CR LF: two empty lines before the log.
+    return QString(27, QLatin1Char(' ')) + frmHostMode::kReportTitle + kCrLf + kCrLf + kCrLf + log;
+}
+
+frmHostMode::frmHostMode(Services& services, QWidget* parent)
+    : QDialog(parent), PDQTapi1(services.NewTelephony()), m_services(services)
+{
+    setObjectName(QStringLiteral("frmHostMode"));
+    setWindowTitle(QStringLiteral("Host Mode"));
+    setModal(true);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    cboDevice = new QComboBox(this);
+    cboDevice->setObjectName(QStringLiteral("cboDevice"));
+    connect(cboDevice, &QComboBox::activated, this, [this] { cboDevice_Validate(); });
+    cmdConfigDev = namedButton("cmdConfigDev", QStringLiteral("&Configure"), this);
+    connect(cmdConfigDev, &QPushButton::clicked, this, &frmHostMode::cmdConfigDev_Click);
+
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setReadOnly(true);
+    Text2->setMaximumWidth(60);
+    Text1 = new LogText(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+
+    cmdEnable = namedButton("cmdEnable", QStringLiteral("&Enable"), this);
+    cmdHangup = namedButton("cmdHangup", QStringLiteral("&Hangup"), this);
+    cmdPrint = namedButton("cmdPrint", QStringLiteral("&Print"), this);
+    cmdCancel = namedButton("cmdCancel", QStringLiteral("&Exit"), this);
+    connect(cmdEnable, &QPushButton::clicked, this, &frmHostMode::cmdEnable_Click);
+    connect(cmdHangup, &QPushButton::clicked, this, &frmHostMode::cmdHangup_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmHostMode::cmdPrint_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmHostMode::cmdCancel_Click);
+
+    sbHostMode = new StatusBar(this);
+    sbHostMode->setObjectName(QStringLiteral("sbHostMode"));
+    sbHostMode->addPanel(sbrText, QString(), 1);
+
+    if (PDQTapi1) {
+        connect(PDQTapi1.get(), &Telephony::CallState, this, &frmHostMode::PDQTapi1_CallState);
+        connect(PDQTapi1.get(), &Telephony::PlaceCallDone, this,
+                &frmHostMode::PDQTapi1_PlaceCallDone);
+    }
+
+    auto* top = new QGridLayout;
+    top->addWidget(caption(QStringLiteral("Connect Using:"), this), 0, 0);
+    top->addWidget(cboDevice, 0, 1);
+    top->addWidget(cmdConfigDev, 0, 2);
+    top->addWidget(caption(QStringLiteral("PC Modem Baud Rate :"), this), 1, 0);
+    top->addWidget(caption(QStringLiteral("Auto   Answer   Status :"), this), 2, 0);
+    top->addWidget(Text2, 2, 1, Qt::AlignLeft);
+    top->addWidget(caption(QStringLiteral("Connection Established"), this), 3, 0);
+    top->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdEnable, cmdHangup, cmdPrint, cmdCancel})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Text1, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(sbHostMode);
+    layout->setContentsMargins(8, 8, 8, 0);
+    resize(560, 480);
+
+    Form_Load();
+}
+
+frmHostMode::~frmHostMode()
+{
+    if (PDQTapi1 && waiting())
+        PDQTapi1->AnswerCalls(nullptr);
+}
+
+void frmHostMode::Form_Load()
+{
+    CenterForm(this);
+    gHostIdle = 1;
+    if (!PDQTapi1)
+        return;
+    PDQTapi1->ListLineDevices(*cboDevice);
+    cboDevice->setCurrentIndex(PDQTapi1->LineDeviceIndex());
+}
+
+bool frmHostMode::cboDevice_Validate()
+{
+    bool accepted = false;
+    if (PDQTapi1) {
+        const int index = cboDevice->currentIndex();
+        if (index >= 0) {
+            PDQTapi1->setLineDeviceIndex(index);
+            accepted = PDQTapi1->LineDeviceIndex() == index;
+        } else {
+            accepted = PDQTapi1->SelectLineDevice(cboDevice->currentText());
+        }
+    }
+    if (!accepted) {
+        m_services.prompts().MsgBox(kInvalidModem, mbOKOnly, kInvalidModem);
+        cboDevice->setFocus();
+        return false;
+    }
+    m_services.state.gValue = PDQTapi1->LineDeviceIndex();
+    return true;
+}
+
+void frmHostMode::cmdConfigDev_Click()
+{
+    if (cboDevice_Validate())
+        PDQTapi1->ShowConfigDialog();
+}
+
+bool frmHostMode::sendAutoAnswer(const QString& command, QString& reply)
+{
+    AppState& s = m_services.state;
+    SerialControl* port = PDQTapi1 ? PDQTapi1->LendPort() : nullptr;
+    if (!port) {
+        reply.clear();
+        s.iStatus = 4;
+        s.gErrorText = kRetryError;
+        return false;
+    }
+    // The modem's own port carries the command through the ordinary transaction.
+    SerialControl& comm = m_services.Comm1();
+    comm.attachCall(*port, {});
+    s.gCommand = command + kCrLf;
+    s.iStatus = 2;
+    SendDeviceCommand(m_services);
+    comm.detachCall();
+    PDQTapi1->ReturnPort();
+    reply = s.gReply;
+    return s.iStatus == 0;
+}
+
+bool frmHostMode::CheckAutoAnswer(int want)
+{
+    Text1->setText(kCheckingText);
+    Text1->repaint();
+    showStatus(kCheckingText);
+
+    QString reply;
+    if (!sendAutoAnswer(QStringLiteral("ATS0?"), reply)) {
+        // Silence is no answer at all, not an "ON": nothing would ever take a call.
+        ShowCommError(m_services, m_services.state.iStatus, m_services.state.gErrorText);
+        return false;
+    }
+    Text2->setText(reply.contains(QLatin1String("000")) ? kOff : kOn);
+    Text2->repaint();
+
+    const bool switchOn = Text2->text() == kOff && want == 0;
+    const bool switchOff = Text2->text() == kOn && want == 1;
+    if (switchOn || switchOff) {
+        showStatus(kSettingText);
+        Text1->setText(kSettingText);
+        Text1->repaint();
+        if (sendAutoAnswer(switchOn ? QStringLiteral("ATS0=1") : QStringLiteral("ATS0=0"), reply) &&
+            InCount2(reply, QStringLiteral("OK")) > 0)
+            Text2->setText(switchOn ? kOn : kOff);
+    }
+    return true;
+}
+
+void frmHostMode::autoAnswerOffQuietly()
+{
+    if (Text2->text() != kOn)
+        return;
+    QString reply;
+    if (sendAutoAnswer(QStringLiteral("ATS0=0"), reply) &&
+        InCount2(reply, QStringLiteral("OK")) > 0)
+        Text2->setText(kOff);
+}
+
+void frmHostMode::cmdEnable_Click()
+{
+    // A second press while waiting would nest a second wait inside the first.
+    if (waiting() || m_busy || !cboDevice_Validate())
+        return;
+    cmdConfigDev->setEnabled(false);
+    setBusy(true);
+    const bool modemAnswered = CheckAutoAnswer(0);
+    setBusy(false);
+    if (!modemAnswered) {
+        cmdConfigDev->setEnabled(true);
+        return;
+    }
+
+    Text1->setText(kWaitingText + kCrLf + kCrLf);
+    showStatus(kWaitingText);
+
+    SerialControl& comm = m_services.Comm1();
+    comm.setSettings(QStringLiteral("9600,N,8,1"));
+    comm.setInBufferSize(4096);
+    comm.setOutBufferSize(4096);
+    comm.discardInBuffer();
+    comm.discardOutBuffer();
+
+    AppState& s = m_services.state;
+    // The modem shown in the box, whatever another window left in gValue.
+    PDQTapi1->setLineDeviceIndex(cboDevice->currentIndex());
+    gHostIdle = 0;
+    s.gExpectedLength = 0;
+    gbCallConnected = false;
+    gCallEnded = false;
+    setBusy(false);
+    m_answerResult = PDQTapi1->AnswerCalls(&comm);
+
+    Clock& clock = m_services.clock();
+    gCounter = 0;
+    for (;;) {
+        if (gbCallConnected) {
+            if (isMinimized())
+                showNormal();
+            if (comm.inBufferCount() > 0) {
+                s.gReply = fromBytes(comm.input());
+                ReplaceChar(s.gReply, QChar(0), QLatin1Char(' '));
+                Text1->append(s.gReply);
+            }
+        } else {
+            comm.discardInBuffer();
+            comm.discardOutBuffer();
+        }
+        if (gCallEnded) {
+            gTapiResult = PDQTapi1->HangUp();
+            gCallEnded = false;
+            Text1->append(kWaitingText + kCrLf + kCrLf);
+        }
+        if (gHostIdle == 1)
+            break;
+        clock.waitUntil(kPassMs, [this] { return gHostIdle == 1; });
+        if (gCounter < kConnectedAfterPasses)
+            ++gCounter;
+        if (gCounter >= kConnectedAfterPasses)
+            gbCallConnected = true;
+    }
+
+    gTapiResult = PDQTapi1->HangUp();
+    PDQTapi1->AnswerCalls(nullptr);
+    autoAnswerOffQuietly();
+    cmdConfigDev->setEnabled(true);
+    ClosePort(m_services);
+    done(QDialog::Rejected);
+}
+
+void frmHostMode::cmdHangup_Click()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    // Off the line first: the auto-answer commands go to the PC's modem, not down the call.
+    gPlacingCall = 0;
+    if (PDQTapi1)
+        gTapiResult = PDQTapi1->HangUp();
+    CheckAutoAnswer(1);
+    setBusy(false);
+    Text1->setText(QStringLiteral("Line Hungup! Must Enable to Receive a Call."));
+}
+
+void frmHostMode::cmdPrint_Click()
+{
+    const auto choice = m_services.prompts().ShowPrinter();
+    if (!choice)
+        return;
+    AppState& s = m_services.state;
+    s.gBeginPage = choice->fromPage;
+    s.gEndPage = choice->toPage;
+    s.gNumCopies = choice->copies;
+
+    Hourglass hourglass;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    const QString report = HostModeReportText(Text1->text());
+    for (int copy = 0; copy < choice->copies; ++copy) {
+        if (!m_services.printer().printText(*choice, QStringLiteral("Host Mode Report"), report,
+                                            font))
+            break;
+    }
+}
+
+void frmHostMode::cmdCancel_Click()
+{
+    if (m_busy)
+        return;
+    if (waiting()) {
+        // The wait sees this, hangs up and closes the window itself.
+        gHostIdle = 1;
+        return;
+    }
+    autoAnswerOffQuietly();
+    done(QDialog::Rejected);
+}
+
+void frmHostMode::Form_QueryUnload()
+{
+    cmdCancel_Click();
+}
+
+void frmHostMode::reject()
+{
+    Form_QueryUnload();
+}
+
+void frmHostMode::PDQTapi1_CallState(long state, long parameter)
+{
+    switch (state) {
+        case LINECALLSTATE_IDLE:
+            gPlacingCall = 0;
+            gCallEnded = true;
+            gbCallConnected = false;
+            break;
+        case LINECALLSTATE_ACCEPTED:
+            // An answered call is reported accepted before it is connected.
+            gbCallConnected = true;
+            break;
+        case LINECALLSTATE_BUSY:
+            gCallEnded = true;
+            gbCallConnected = false;
+            break;
+        case LINECALLSTATE_CONNECTED:
+            gPlacingCall = 0;
+            gCallEnded = false;
+            gbCallConnected = true;
+            break;
+        case LINECALLSTATE_DISCONNECTED: {
+            gPlacingCall = 0;
+            gCallEnded = true;
+            gbCallConnected = false;
+            QString& text = m_services.state.gText;
+            DisconnectModeText(parameter, text);
+            showStatus(text);
+            m_services.clock().pause(1000);
+            break;
+        }
+        default:
+            break;
+    }
+    showStatus(CallStateText(state, parameter));
+}
+
+void frmHostMode::PDQTapi1_PlaceCallDone(long, long result)
+{
+    if (result != 0 && gPlacingCall) {
+        showStatus(kPlaceCallFailedText);
+        gPlacingCall = 0;
+        gCallEnded = false;
+        gbCallConnected = false;
+    } else {
+        showStatus(kPlaceCallInProcessText);
+    }
+}
+
+void frmHostMode::showStatus(const QString& text)
+{
+    SetStatusText(m_services, sbHostMode, 1, text);
+    sbHostMode->repaint();
+}
+
+void frmHostMode::setBusy(bool busy)
+{
+    m_busy = busy;
+    const bool idle = !busy && !waiting();
+    cboDevice->setEnabled(idle);
+    cmdConfigDev->setEnabled(idle);
+    cmdEnable->setEnabled(idle);
+    cmdHangup->setEnabled(!busy);
+    cmdCancel->setEnabled(!busy);
+}
+
+void openHostMode(Services& services, QWidget* owner)
+{
+    frmHostMode form(services, owner);
+    form.exec();
+}
+
+}  // namespace kq

@@ -1,0 +1,298 @@
+#include <Forms.h>
+#include <LogText.h>
+#include <ModemEnv.h>
+#include <PdfText.h>
+#include <TestEnv.h>
+#include <frmHostMode.h>
+
+#include "StatusWatched.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+const QString kWaiting = QStringLiteral("Waiting for call.  Please Wait...");
+
+}  // namespace
+
+// Each copy is a document of its own: the title indented by 27 blanks, two empty lines, then
+// the log as it stands, blanks and line ends of the panel's report kept.
+TEST(HostModeWindow, PrintsTheLogOnePrintJobPerCopy)
+{
+    TestEnv env;
+    QTemporaryDir pdfs;
+    env.services().printer().setPdfFolder(pdfs.path());
+    frmHostMode f(env.services());
+    const QString log =
+        kWaiting + QStringLiteral("\r\n\r\nSITE  PUMP HOUSE 3\r\nCH 10   ALARM\r\n");
+    f.Text1->setText(log);
+
+    EXPECT_EQ(HostModeReportText(log),
+              QString(27, QLatin1Char(' ')) +
+                  QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR HOST MODE REPORT\r\n\r\n\r\n") + log);
+
+    env.prompts().expectPrinter(PrinterChoice{1, 1, 2, {}});
+    f.cmdPrint->click();
+    ASSERT_EQ(env.services().printer().jobFiles().size(), 2);
+    EXPECT_EQ(env.state().gNumCopies, 2);
+    for (const QString& job : env.services().printer().jobFiles()) {
+        const QStringList lines = pdfText(job).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 6) << job.toStdString();
+        EXPECT_GE(lines[0].indexOf(QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR HOST MODE REPORT")),
+                  20)
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].trimmed().isEmpty());
+        EXPECT_TRUE(lines[2].trimmed().isEmpty());
+        // The PDF reader does not keep runs of blanks inside a line.
+        EXPECT_EQ(lines[3].simplified(), kWaiting.simplified());
+        EXPECT_TRUE(lines[4].trimmed().isEmpty());
+        EXPECT_EQ(lines[5].simplified(), QStringLiteral("SITE PUMP HOUSE 3"));
+        EXPECT_EQ(lines[6].simplified(), QStringLiteral("CH 10 ALARM"));
+    }
+
+    env.prompts().expectPrinter(std::nullopt);
+    f.cmdPrint->click();
+    EXPECT_EQ(env.services().printer().jobFiles().size(), 2);
+}
+
+// With no modem line device there is nothing to answer on: Enable refuses and nothing waits.
+TEST(HostModeWindow, EnableWithoutALineDeviceIsRefused)
+{
+    TestEnv env;
+    frmHostMode f(env.services());
+    env.prompts().expectMsgBox(QStringLiteral("Invalid Modem Selection"));
+    f.cmdEnable->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Invalid Modem Selection"));
+    EXPECT_FALSE(f.waiting());
+    EXPECT_TRUE(f.cmdEnable->isEnabled());
+}
+
+namespace {
+
+// Host mode on the simulated modem; a script of the test runs on every pass of window events.
+class HostModeTest : public ::testing::Test
+{
+protected:
+    HostModeTest()
+    {
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        env.clock().onEvents = [this] {
+            if (script && !inScript) {
+                inScript = true;
+                script();
+                inScript = false;
+            }
+            // However the script goes, the wait does not outlive the test.
+            if (form->waiting() && env.clock().elapsedMs() > 600000)
+                form->gHostIdle = 1;
+        };
+    }
+
+    // Shows the window modally as the main window does, pressing Enable once it is up.
+    void runEnabled()
+    {
+        QTimer::singleShot(0, form.get(), [this] { form->cmdEnable->click(); });
+        form->exec();
+    }
+
+    QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
+    // The auto-answer commands the PC's modem was given, in order.
+    QList<QByteArray> autoAnswerLines()
+    {
+        QList<QByteArray> kept;
+        for (const QByteArray& line : lines()) {
+            if (line.startsWith("ATS0") || line == "ATH0")
+                kept << line;
+        }
+        return kept;
+    }
+    int logged(const QString& part) const { return form->Text1->text().count(part); }
+
+    ModemEnv env;
+    std::unique_ptr<StatusWatched<frmHostMode>> form;
+    std::function<void()> script;
+    bool inScript = false;
+};
+
+QString asLogged(QByteArray page)
+{
+    page.replace('\0', ' ');
+    return QString::fromLatin1(page);
+}
+
+}  // namespace
+
+TEST_F(HostModeTest, ControlsAndTheirTexts)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Host Mode"));
+    EXPECT_EQ(form->cboDevice->currentText(), ModemEnv::kDeviceName);
+    EXPECT_EQ(form->cmdConfigDev->text(), QStringLiteral("&Configure"));
+    EXPECT_EQ(form->cmdEnable->text(), QStringLiteral("&Enable"));
+    EXPECT_EQ(form->cmdHangup->text(), QStringLiteral("&Hangup"));
+    EXPECT_EQ(form->cmdPrint->text(), QStringLiteral("&Print"));
+    EXPECT_EQ(form->cmdCancel->text(), QStringLiteral("&Exit"));
+    EXPECT_EQ(form->sbHostMode->objectName(), QStringLiteral("sbHostMode"));
+    EXPECT_FALSE(form->waiting());
+}
+
+// Auto-answer found off is switched on; the panel calls twice and each report is logged as it
+// came, NULs as blanks, with the waiting text after each call; Exit then ends the wait, and
+// leaving switches auto-answer off again.
+TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
+{
+    env.remotePanel().setStatusText(Kq7400Model::kRunning);
+    const QByteArray page = env.remotePanel().datalogPage("000");
+    ASSERT_TRUE(page.contains('\0'));
+    const QString waiting = kWaiting + QStringLiteral("\r\n\r\n");
+    int calls = 0;
+    bool offWhileWaiting = true;
+    bool onWhileWaiting = true;
+    script = [&] {
+        if (!form->waiting())
+            return;
+        offWhileWaiting = offWhileWaiting && !form->cmdEnable->isEnabled();
+        onWhileWaiting = onWhileWaiting && form->Text2->text() == QStringLiteral("ON");
+        if (logged(kWaiting) == calls + 1 && calls < 2 && !env.modem().modem().ringing() &&
+            !env.modem().carrier()) {
+            env.modem().incomingCall();
+            ++calls;
+        } else if (logged(kWaiting) == 3) {
+            form->cmdCancel->click();
+        }
+    };
+    runEnabled();
+
+    EXPECT_EQ(form->Text1->text(), waiting + asLogged(page) + waiting + asLogged(page) + waiting);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->waiting());
+    EXPECT_TRUE(offWhileWaiting);
+    EXPECT_TRUE(onWhileWaiting);
+    EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
+    EXPECT_EQ(env.modem().modem().reg(0), 0);
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+    EXPECT_FALSE(env.services().Comm1().portOpen());
+    EXPECT_TRUE(form->statuses.contains(QStringLiteral("Call has established a connection!")));
+    EXPECT_TRUE(form->statuses.contains(QStringLiteral("LINE DISCONNECT  NORMAL")));
+    EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
+}
+
+// Past the pass limit the wait takes the line as connected; the counter stays at the limit
+// however long it waits, and a call is still logged.
+TEST_F(HostModeTest, LongWaitKeepsItsCounterAtTheLimit)
+{
+    const QByteArray page = env.remotePanel().datalogPage("000");
+    qint64 limitReachedMs = -1;
+    script = [&] {
+        if (!form->waiting() || form->gCounter < frmHostMode::kConnectedAfterPasses)
+            return;
+        EXPECT_EQ(form->gCounter, frmHostMode::kConnectedAfterPasses);
+        if (limitReachedMs < 0) {
+            limitReachedMs = env.clock().elapsedMs();
+            env.modem().incomingCall();
+        } else if (logged(kWaiting) == 2) {
+            form->cmdCancel->click();
+        }
+    };
+    runEnabled();
+    EXPECT_GE(limitReachedMs, frmHostMode::kConnectedAfterPasses * frmHostMode::kPassMs);
+    EXPECT_EQ(form->Text1->text(), kWaiting + QStringLiteral("\r\n\r\n") + asLogged(page) +
+                                       kWaiting + QStringLiteral("\r\n\r\n"));
+}
+
+// With auto-answer already on, Enable asks and changes nothing.
+TEST_F(HostModeTest, AutoAnswerAlreadyOnIsLeftAlone)
+{
+    auto port = env.modem().port();
+    port->setPortOpen(true);
+    port->output("ATS0=2\r");
+    port->setPortOpen(false);
+    script = [&] {
+        if (form->waiting())
+            form->cmdCancel->click();
+    };
+    runEnabled();
+    EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0=2", "ATS0?", "ATS0=0"}));
+    EXPECT_TRUE(form->statuses.contains(QStringLiteral("Checking Modem Auto Answer Status")));
+    EXPECT_FALSE(form->statuses.contains(QStringLiteral("Setting Modem to Auto Answer Mode")));
+}
+
+// Hangup drops the call first, so the auto-answer commands reach the PC's modem and not the
+// panel down the line; the log is replaced and the wait goes on.
+TEST_F(HostModeTest, HangupDropsTheCallBeforeSwitchingAutoAnswerOff)
+{
+    bool hungUp = false;
+    script = [&] {
+        if (!form->waiting())
+            return;
+        if (!hungUp && !env.modem().modem().ringing() && !env.modem().carrier() &&
+            form->gCounter == 10) {
+            env.modem().incomingCall();
+        } else if (!hungUp && form->gbCallConnected && env.modem().carrier()) {
+            hungUp = true;
+            form->cmdHangup->click();
+            EXPECT_TRUE(form->waiting());
+            form->cmdCancel->click();
+        }
+    };
+    runEnabled();
+    ASSERT_TRUE(hungUp);
+    EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATH0", "ATS0?", "ATS0=0"}));
+    EXPECT_EQ(form->Text1->text(), QStringLiteral("Line Hungup! Must Enable to Receive a Call."));
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+    EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
+}
+
+// A modem that never answers "ATS0?" is reported, and nothing waits for calls it cannot take.
+TEST_F(HostModeTest, SilentModemIsReportedAndNoWaitStarts)
+{
+    env.modem().faults().silent = true;
+    env.prompts().expectMsgBox(
+        QStringLiteral("Communication ERROR Occurred. iStatus =  4, RS-232 Retry Error"));
+    form->cmdEnable->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Communications Error"));
+    EXPECT_FALSE(form->waiting());
+    EXPECT_EQ(form->Text2->text(), QString());
+    EXPECT_TRUE(form->cmdEnable->isEnabled());
+    EXPECT_TRUE(form->cmdConfigDev->isEnabled());
+}
+
+// The close box makes Exit's choice: while waiting it only ends the wait, which then hangs
+// up and closes the window; while idle it closes the window.
+TEST_F(HostModeTest, CloseBoxEndsTheWaitOrTheWindow)
+{
+    bool stayedOpen = false;
+    script = [&] {
+        if (form->waiting() && form->gCounter == 5) {
+            form->close();
+            stayedOpen = form->isVisible();
+        }
+    };
+    runEnabled();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
+
+    const auto sent = lines().size();
+    StatusWatched<frmHostMode> idle(env.services());
+    QTimer::singleShot(0, &idle, [&] { idle.close(); });
+    idle.exec();
+    EXPECT_FALSE(idle.isVisible());
+    EXPECT_EQ(lines().size(), sent);
+}
+
+// Exit while idle only closes the window: no modem command, no box.
+TEST_F(HostModeTest, ExitWhileIdleClosesTheWindow)
+{
+    QTimer::singleShot(0, form.get(), [this] { form->cmdCancel->click(); });
+    form->exec();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(lines().isEmpty());
+}

@@ -1,0 +1,274 @@
+#include <Forms.h>
+#include <LogText.h>
+#include <ModemEnv.h>
+#include <ModemSettingsFile.h>
+#include <NoDeviceSerial.h>
+#include <SimulatedDevice.h>
+#include <frmKQ7400ModemConfig.h>
+
+#include "StatusWatched.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+const QByteArray kSettings = "PHONE2=5552222\r\nCONFIG=ATZ S0=1\r\nPHONE1=\r\nPHONE4=9,5554444\r\n";
+
+}  // namespace
+
+TEST(ModemConfigWindow, ControlsAndTheirTexts)
+{
+    TestEnv env;
+    env.copyDataFile(kModemSettingsFile);
+    frmKQ7400ModemConfig f(env.services());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Configure KQ-7400 Modem"));
+    const char* ports[] = {"Comport 1 (3F8h)", "Comport 2 (2F8h)", "Comport 3 (3E8h)",
+                           "Comport 4 (2E8h)"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.optCom[i]->text(), QLatin1String(ports[i]));
+        EXPECT_EQ(f.optCom[i]->objectName(), QStringLiteral("optCom%1").arg(i));
+        EXPECT_FALSE(f.optCom[i]->isChecked());
+        EXPECT_EQ(f.txtPhoneNumber[i]->objectName(), QStringLiteral("txtPhoneNumber%1").arg(i));
+    }
+    EXPECT_EQ(f.cmdConfigure->text(), QStringLiteral("Configure &Modem"));
+    EXPECT_EQ(f.cmdCurrentModemSettings->text(), QStringLiteral("&Current Modem Settings"));
+    EXPECT_EQ(f.cmdReload->text(), QStringLiteral("&Reload"));
+    EXPECT_EQ(f.cmdCancel->text(), QStringLiteral("&Exit"));
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("AT&F0&D0&Q0E0Q0V1X4S0=1S19=1S30=6N0S37=9&W0&Y0"));
+    EXPECT_EQ(f.Text2->text(), QStringLiteral("Current Modem Settings:"));
+    EXPECT_EQ(f.sbKQ7400ModemConfig->objectName(), QStringLiteral("sbKQ7400ModemConfig"));
+    // Nothing can go to a modem before one has answered.
+    EXPECT_FALSE(f.cmdConfigure->isEnabled());
+    EXPECT_FALSE(f.cmdCurrentModemSettings->isEnabled());
+    EXPECT_FALSE(f.modemShownConnected());
+}
+
+// The boxes take the values of the lines that name them, in whatever order; Reload puts the
+// default initialisation string back.
+TEST(ModemConfigWindow, LoadsTheSettingsCopyAndReloadsTheDefault)
+{
+    TestEnv env;
+    env.writeFile(QStringLiteral("vovadav.lst"), kSettings);  // found whatever its letter case
+    frmKQ7400ModemConfig f(env.services());
+    ASSERT_TRUE(f.loaded());
+    EXPECT_EQ(f.txtInitString->text(), QStringLiteral("ATZ S0=1"));
+    EXPECT_EQ(f.txtPhoneNumber[0]->text(), QString());
+    EXPECT_EQ(f.txtPhoneNumber[1]->text(), QStringLiteral("5552222"));
+    EXPECT_EQ(f.txtPhoneNumber[2]->text(), QString());
+    EXPECT_EQ(f.txtPhoneNumber[3]->text(), QStringLiteral("9,5554444"));
+
+    f.cmdReload->click();
+    EXPECT_EQ(f.txtInitString->text(), frmKQ7400ModemConfig::kDefaultInitString);
+}
+
+// Without the copy the window says so and closes; the opener then shows nothing.
+TEST(ModemConfigWindow, MissingSettingsCopyClosesTheWindow)
+{
+    TestEnv env;
+    env.prompts().expectMsgBox(QStringLiteral("Error!  Cannot Open ") +
+                               env.path(kModemSettingsFile) + QStringLiteral(" File."));
+    openKQ7400ModemConfig(env.services(), nullptr);
+    EXPECT_TRUE(env.prompts().allAnswered());
+    EXPECT_EQ(env.prompts().last().title, kAppTitle);
+}
+
+TEST(ModemConfigWindow, PortThatWillNotOpen)
+{
+    TestEnv env(std::make_unique<NoDeviceSerial>());
+    env.copyDataFile(kModemSettingsFile);
+    frmKQ7400ModemConfig f(env.services());
+    env.prompts().expectMsgBox(QStringLiteral("Port is invalid, try again"));
+    f.optCom[2]->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Login"));
+    EXPECT_EQ(f.iMCComPort, 3);
+    EXPECT_EQ(f.sbKQ7400ModemConfig->panelText(1), QStringLiteral("Port is invalid, try again"));
+    EXPECT_FALSE(f.cmdConfigure->isEnabled());
+    EXPECT_FALSE(f.modemShownConnected());
+}
+
+// A port with no modem behind it (here the panel itself) never says OK to "AT".
+TEST(ModemConfigWindow, NoModemOnThePort)
+{
+    DeviceEnv env;
+    env.copyDataFile(kModemSettingsFile);
+    StatusWatched<frmKQ7400ModemConfig> f(env.services());
+    env.prompts().expectMsgBox(
+        QStringLiteral("No Modem Found. Verify Port is correct, try again?"));
+    f.optCom[0]->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("No Modem Found"));
+    EXPECT_EQ(f.statuses, (QStringList{"Checking for Modem on Com1", "No Modem Found!"}));
+    // Two tries of the transaction, each sending four times.
+    EXPECT_EQ(env.model().commands().count("AT\r\n"), 8);
+    EXPECT_FALSE(env.device().portOpen());
+    EXPECT_FALSE(f.cmdConfigure->isEnabled());
+    EXPECT_FALSE(f.cmdCurrentModemSettings->isEnabled());
+}
+
+namespace {
+
+// The window on the simulated modem, found on port 2.
+class ModemConfigTest : public ::testing::Test
+{
+protected:
+    ModemConfigTest()
+    {
+        env.writeFile(kModemSettingsFile, kSettings);
+        form = std::make_unique<StatusWatched<frmKQ7400ModemConfig>>(env.services());
+        form->show();
+        env.clock().onEvents = [this] { watch(); };
+        form->optCom[1]->click();
+        EXPECT_TRUE(form->modemShownConnected());
+        form->statuses.clear();
+        portsLocked = true;  // from here on, with the port open
+    }
+
+    void watch()
+    {
+        // Nothing may move the conversation to another port or close it while it runs.
+        for (QRadioButton* option : form->optCom)
+            portsLocked = portsLocked && !option->isEnabled();
+        portsLocked = portsLocked && !form->cmdCancel->isEnabled();
+        // The close box is refused too.
+        form->close();
+        portsLocked = portsLocked && form->isVisible() && env.services().Comm1().portOpen();
+    }
+
+    QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
+
+    ModemEnv env{ModemEnv::Comm1Port::Modem};
+    std::unique_ptr<StatusWatched<frmKQ7400ModemConfig>> form;
+    bool portsLocked = true;
+};
+
+}  // namespace
+
+TEST_F(ModemConfigTest, FoundOnTheChosenPort)
+{
+    EXPECT_EQ(form->iMCComPort, 2);
+    EXPECT_EQ(env.services().Comm1().commPort(), 2);
+    EXPECT_TRUE(env.services().Comm1().portOpen());
+    EXPECT_EQ(form->sbKQ7400ModemConfig->panelText(1), QStringLiteral("Found Modem on ComPort 2"));
+    EXPECT_TRUE(form->cmdConfigure->isEnabled());
+    EXPECT_TRUE(form->cmdCurrentModemSettings->isEnabled());
+    EXPECT_EQ(lines(), QList<QByteArray>{"AT"});
+}
+
+// The string and the four numbers reach the modem (an empty box as "AT&Zn=" alone), and the
+// copy is rewritten in its fixed form from what was sent, even if a box changes meanwhile.
+TEST_F(ModemConfigTest, ConfigureProgramsTheModemAndRewritesTheCopy)
+{
+    form->txtInitString->setText(frmKQ7400ModemConfig::kDefaultInitString);
+    form->txtPhoneNumber[2]->setText(QStringLiteral("1-800-555-0199"));
+    bool edited = false;
+    env.clock().onEvents = [&] {
+        watch();
+        if (!edited && lines().size() == 3) {
+            form->txtPhoneNumber[3]->setText(QStringLiteral("typed meanwhile"));
+            edited = true;
+        }
+    };
+    form->cmdConfigure->click();
+
+    EXPECT_EQ(lines().mid(1), (QList<QByteArray>{"AT&F0&D0&Q0E0Q0V1X4S0=1S19=1S30=6N0S37=9&W0&Y0",
+                                                 "AT&Z0=", "AT&Z1=5552222", "AT&Z2=1-800-555-0199",
+                                                 "AT&Z3=9,5554444"}));
+    EXPECT_EQ(env.modem().modem().storedNumber(2), QByteArray("1-800-555-0199"));
+    EXPECT_EQ(env.readFile(kModemSettingsFile),
+              QByteArray("CONFIG=AT&F0&D0&Q0E0Q0V1X4S0=1S19=1S30=6N0S37=9&W0&Y0\r\n"
+                         "PHONE1=\r\nPHONE2=5552222\r\nPHONE3=1-800-555-0199\r\n"
+                         "PHONE4=9,5554444\r\n"));
+    EXPECT_EQ(
+        form->statuses,
+        (QStringList{"Init String Programmed Successfully", "Phone # 1 Programmed Successfully!",
+                     "Phone # 2 Programmed Successfully!", "Phone # 3 Programmed Successfully!",
+                     "Phone # 4 Programmed Successfully!", "VOVADAV.LST File Updated Successfully!",
+                     "Modem Configured Successfully!"}));
+    EXPECT_EQ(env.clock().pauses(), (std::vector<int>{1000, 500, 500, 500, 500, 500}));
+    EXPECT_TRUE(portsLocked);
+    EXPECT_TRUE(form->cmdCancel->isEnabled());
+    EXPECT_TRUE(form->optCom[0]->isEnabled());
+}
+
+struct RefusalCase
+{
+    const char* name;
+    QByteArray refused;  // the modem answers ERROR to lines holding this
+    QString box;
+    QString status;
+    int sentAfterAt;  // command lines sent after "AT"
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModemConfigRefusal : public ModemConfigTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+// A refused command is tried twice, stops Configure with its box, and leaves the copy as it was.
+TEST_P(ModemConfigRefusal, StopsAndKeepsTheCopy)
+{
+    const RefusalCase& c = GetParam();
+    env.modem().faults().errorOn = c.refused;
+    env.prompts().expectMsgBox(c.box);
+    form->cmdConfigure->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Config Init String Error"));
+    EXPECT_EQ(form->sbKQ7400ModemConfig->panelText(1), c.status);
+    EXPECT_EQ(lines().size() - 1, c.sentAfterAt);
+    EXPECT_EQ(lines().last(), lines()[lines().size() - 2]);
+    EXPECT_EQ(env.readFile(kModemSettingsFile), kSettings);
+    EXPECT_TRUE(form->cmdConfigure->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModemConfigRefusal,
+    ::testing::Values(
+        RefusalCase{"InitString", "S0=1",
+                    "Error Occurred! Init String NOT Programmed! Check for Valid Commands.",
+                    "Init String NOT Programmed!", 2},
+        RefusalCase{"FirstNumber", "&Z0", "Error Occurred! Phone # 1 NOT Programmed!",
+                    "Phone # 1 NOT Programmed!", 3},
+        RefusalCase{"ThirdNumber", "&Z2", "Error Occurred! Phone # 3 NOT Programmed!",
+                    "Phone # 3 NOT Programmed!", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A command refused once and taken when sent again counts as accepted.
+TEST_F(ModemConfigTest, SecondSendThatIsAcceptedCounts)
+{
+    env.modem().faults().errorOn = "S0=1";
+    env.modem().faults().errorTimes = 1;
+    form->cmdConfigure->click();
+    EXPECT_EQ(lines().size(), 1 + 2 + 4);
+    EXPECT_EQ(lines()[1], lines()[2]);
+    EXPECT_EQ(form->statuses.last(), QStringLiteral("Modem Configured Successfully!"));
+}
+
+// Each inquiry and its reply are listed in order, under the heading.
+TEST_F(ModemConfigTest, CurrentSettingsListsEveryInquiryWithItsReply)
+{
+    form->cmdCurrentModemSettings->click();
+    const QString log = form->Text2->text();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Current Modem Settings:\r\nATI0\r\n")))
+        << log.toStdString();
+    qsizetype at = 0;
+    for (const char* command :
+         {"ATI0", "ATI1", "ATI2", "ATI3", "ATI4", "ATI5", "ATI6", "ATI7", "AT&V"}) {
+        const qsizetype next = log.indexOf(QLatin1String(command) + QStringLiteral("\r\n"), at);
+        ASSERT_GE(next, at) << command;
+        at = next + 1;
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("SIMULATED MODEM V1.00")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ACTIVE PROFILE:")));
+    EXPECT_EQ(form->statuses.last(), QStringLiteral("Current modem Settings Completed!"));
+    EXPECT_TRUE(
+        form->statuses.contains(QStringLiteral("Command: AT&V\r\n Completed Successfully!")));
+    EXPECT_TRUE(portsLocked);
+}
