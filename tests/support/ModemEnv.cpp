@@ -7,7 +7,7 @@ namespace kq::test {
 ModemEnv::ModemEnv(Comm1Port comm1) : ModemEnv(comm1, std::make_shared<Parts>()) {}
 
 ModemEnv::ModemEnv(Comm1Port comm1, std::shared_ptr<Parts> parts)
-    : TestEnv([parts, comm1](const Clock& clock) -> std::unique_ptr<SerialControl> {
+    : TestEnv([parts, comm1](TestClock& clock) -> std::unique_ptr<SerialControl> {
           parts->modem = std::make_unique<SimulatedModem>(clock);
           if (comm1 == Comm1Port::Modem)
               return parts->modem->port();
