@@ -8,7 +8,7 @@ Services::Services(std::unique_ptr<SerialControl> comm, std::unique_ptr<Prompts>
                    std::unique_ptr<Clock> clock, std::unique_ptr<SettingsStore> settings,
                    ProgramFolder folder)
     : terminate([] { std::exit(0); }),
-      m_comm(std::move(comm)),
+      m_comm(std::make_unique<ForwardingSerialControl>(std::move(comm))),
       m_prompts(std::move(prompts)),
       m_clock(std::move(clock)),
       m_settings(std::move(settings)),
@@ -17,5 +17,10 @@ Services::Services(std::unique_ptr<SerialControl> comm, std::unique_ptr<Prompts>
 }
 
 Services::~Services() = default;
+
+std::unique_ptr<Telephony> Services::NewTelephony()
+{
+    return telephonyFactory ? telephonyFactory(*this) : nullptr;
+}
 
 }  // namespace kq

@@ -5,11 +5,13 @@
 #include "WindowOpeners.h"
 
 #include <Clock.h>
+#include <ForwardingSerialControl.h>
 #include <PrintService.h>
 #include <ProgramFolder.h>
 #include <Prompts.h>
 #include <SerialControl.h>
 #include <SettingsStore.h>
+#include <Telephony.h>
 
 #include <functional>
 #include <memory>
@@ -30,18 +32,27 @@ public:
     FileTable files;
     WindowOpeners windows;
 
+    // The serial control every transaction uses: the port, or a connected modem call's line.
     SerialControl& Comm1() { return *m_comm; }
+    // The serial port behind Comm1 (the control handed to the constructor).
+    SerialControl& port() { return m_comm->port(); }
     Prompts& prompts() { return *m_prompts; }
     Clock& clock() { return *m_clock; }
     SettingsStore& settings() { return *m_settings; }
     const ProgramFolder& folder() const { return m_folder; }
     PrintService& printer() { return m_printer; }
 
+    // A new telephony control for a window (Tapi1, PDQTapi1). The default drives the modems of
+    // the line devices (settings store, KQ7400_MODEM<n>) on their serial ports; a test hands
+    // out controls on the simulated modem.
+    std::function<std::unique_ptr<Telephony>(Services&)> telephonyFactory;
+    std::unique_ptr<Telephony> NewTelephony();
+
     // Ends the process; a test puts a recorder here.
     std::function<void()> terminate;
 
 private:
-    std::unique_ptr<SerialControl> m_comm;
+    std::unique_ptr<ForwardingSerialControl> m_comm;
     std::unique_ptr<Prompts> m_prompts;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<SettingsStore> m_settings;

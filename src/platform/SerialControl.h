@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace kq {
 
@@ -36,6 +37,20 @@ public:
 
     // False on a port without modem lines; that is not an error.
     virtual bool carrierDetect() = 0;
+
+    // A modem call's data path. While a call's line is attached, the control reads and writes
+    // the line in place of its own port, so the device transaction talks to the far end
+    // unchanged; closing the control then drops the call (dropCall runs, once). False where the
+    // control cannot carry a call.
+    virtual bool attachCall(SerialControl& line, std::function<void()> dropCall)
+    {
+        (void)line;
+        (void)dropCall;
+        return false;
+    }
+    // Back to the control's own port without dropping anything; dropCall no longer runs.
+    virtual void detachCall() {}
+    virtual bool callAttached() const { return false; }
 };
 
 }  // namespace kq

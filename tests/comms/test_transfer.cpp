@@ -340,7 +340,7 @@ public:
           })
     {
     }
-    CutReplies& link() { return static_cast<CutReplies&>(services().Comm1()); }
+    CutReplies& link() { return static_cast<CutReplies&>(services().port()); }
 };
 
 class RefusedBlockTest : public TransferTestBase<CutReplyEnv>

@@ -133,7 +133,7 @@ DeviceEnv::DeviceEnv()
     : TestEnv([](const Clock& clock) -> std::unique_ptr<SerialControl> {
           return std::make_unique<SimulatedDevice>(clock);
       }),
-      m_device(static_cast<SimulatedDevice*>(&services().Comm1()))
+      m_device(static_cast<SimulatedDevice*>(&services().port()))
 {
 }
 
