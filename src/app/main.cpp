@@ -7,6 +7,7 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmMonitorKQ7400.h>
 #include <frmTransferData.h>
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmMonitorKQ7400 = kq::openMonitor;
 
     kq::Main(services);
     return 0;

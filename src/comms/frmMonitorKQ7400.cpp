@@ -501,8 +501,12 @@ void frmMonitorKQ7400::LoadValues()
         return;
     }
 
-    // Parsed afresh, so a line the reply did not hold shows empty.
-    const DatalogReply reply = DatalogReply::parse(s.gReply);
+    // Parsed afresh, so a line the reply did not hold shows empty; the NULs that pad the page
+    // are no line of it.
+    QString page = s.gReply;
+    while (page.endsWith(QChar(0)))
+        page.chop(1);
+    const DatalogReply reply = DatalogReply::parse(page);
     s.gRecordFields = reply.lines;
     txtVLabel[1]->setText(reply.site);
     txtVLabel[3]->setText(reply.lines[3]);
