@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SimulatedDevice.h"
+#include "SimulatedModem.h"
+#include "TestEnv.h"
+
+#include <memory>
+
+namespace kq::test {
+
+// A TestEnv with a simulated modem (and its remote panel) on the env's clock. Comm1's port is
+// either a panel on a direct cable (the monitor's case) or the modem itself (the modem set-up
+// and host mode send AT commands through Comm1).
+class ModemEnv : public TestEnv
+{
+public:
+    enum class Comm1Port { Panel, Modem };
+    explicit ModemEnv(Comm1Port comm1 = Comm1Port::Panel);
+
+    SimulatedModem& modem() { return *m_parts->modem; }
+    // The panel on the direct cable; null when Comm1's port is the modem.
+    SimulatedDevice* device() { return m_parts->device; }
+    // The panel at the far end of the telephone line.
+    Kq7400Model& remotePanel() { return m_parts->modem->panel(); }
+
+private:
+    struct Parts
+    {
+        std::unique_ptr<SimulatedModem> modem;
+        SimulatedDevice* device = nullptr;
+    };
+    ModemEnv(Comm1Port comm1, std::shared_ptr<Parts> parts);
+
+    std::shared_ptr<Parts> m_parts;
+};
+
+}  // namespace kq::test
