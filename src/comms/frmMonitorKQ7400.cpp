@@ -124,7 +124,13 @@ frmMonitorKQ7400::frmMonitorKQ7400(Services& services, QWidget* parent)
     Form_Load();
 }
 
-frmMonitorKQ7400::~frmMonitorKQ7400() = default;
+frmMonitorKQ7400::~frmMonitorKQ7400()
+{
+    // Whatever the control still reports while it goes reaches no half-destroyed window.
+    m_unloaded = true;
+    if (Tapi1)
+        Tapi1->disconnect(this);
+}
 
 void frmMonitorKQ7400::buildMenus()
 {
