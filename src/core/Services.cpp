@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include <ModemTelephony.h>
+
 #include <cstdlib>
 
 namespace kq {
@@ -14,6 +16,9 @@ Services::Services(std::unique_ptr<SerialControl> comm, std::unique_ptr<Prompts>
       m_settings(std::move(settings)),
       m_folder(std::move(folder))
 {
+    telephonyFactory = [](Services& services) -> std::unique_ptr<Telephony> {
+        return std::make_unique<ModemTelephony>(services.clock(), services.settings());
+    };
 }
 
 Services::~Services() = default;

@@ -68,11 +68,11 @@ bool QtSerialControl::setPortOpen(bool open)
     }
     if (m_serial.isOpen())
         return true;
-    if (m_port < 1 || m_port > 4) {
+    if (m_devicePath.isEmpty() && (m_port < 1 || m_port > 4)) {
         m_error = QStringLiteral("Invalid port number");
         return false;
     }
-    m_serial.setPortName(deviceForPort(m_port));
+    m_serial.setPortName(m_devicePath.isEmpty() ? deviceForPort(m_port) : m_devicePath);
     if (!m_serial.open(QIODevice::ReadWrite)) {
         m_error = m_serial.errorString();
         return false;

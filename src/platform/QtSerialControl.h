@@ -17,6 +17,9 @@ public:
     // The device behind COM port n.
     static QString deviceForPort(int port);
 
+    // Opens this device in place of the one of the port number (a modem line device).
+    void setDevicePath(const QString& path) { m_devicePath = path; }
+
     void setSettings(const QString& settings) override;
     void setInBufferSize(int size) override;
     void setOutBufferSize(int size) override;
@@ -41,6 +44,7 @@ private:
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_inBufferSize = 4096;
     QString m_error;
+    QString m_devicePath;
 };
 
 }  // namespace kq

@@ -1,5 +1,7 @@
 #include "ModemEnv.h"
 
+#include <ModemTelephony.h>
+
 namespace kq::test {
 
 ModemEnv::ModemEnv(Comm1Port comm1) : ModemEnv(comm1, std::make_shared<Parts>()) {}
@@ -15,6 +17,20 @@ ModemEnv::ModemEnv(Comm1Port comm1, std::shared_ptr<Parts> parts)
       }),
       m_parts(std::move(parts))
 {
+    std::weak_ptr<Parts> weak = m_parts;
+    services().telephonyFactory = [weak](Services& s) -> std::unique_ptr<Telephony> {
+        LineDevice device;
+        device.name = kDeviceName;
+        device.port = QStringLiteral("simulated");
+        auto telephony = std::make_unique<ModemTelephony>(
+            s.clock(), std::vector<LineDevice>{device},
+            [weak](const LineDevice&) -> std::unique_ptr<SerialControl> {
+                const auto parts = weak.lock();
+                return parts ? parts->modem->port() : nullptr;
+            });
+        telephony->setPollInterval(0);
+        return telephony;
+    };
 }
 
 }  // namespace kq::test

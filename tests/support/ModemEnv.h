@@ -15,7 +15,13 @@ class ModemEnv : public TestEnv
 {
 public:
     enum class Comm1Port { Panel, Modem };
+    // services().NewTelephony() gives controls with one line device, kDeviceName, on the
+    // simulated modem, polled on every pass of the window events.
     explicit ModemEnv(Comm1Port comm1 = Comm1Port::Panel);
+
+    static inline const QString kDeviceName = QStringLiteral("Simulated modem");
+    // "T" + the number the remote panel answers on.
+    static inline const QString kPanelDialString = QStringLiteral("T5551234");
 
     SimulatedModem& modem() { return *m_parts->modem; }
     // The panel on the direct cable; null when Comm1's port is the modem.

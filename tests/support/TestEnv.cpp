@@ -2,8 +2,10 @@
 
 #include "NoDeviceSerial.h"
 
-#include <QFile>
+#include <ModemTelephony.h>
+
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace kq::test {
 
@@ -33,6 +35,13 @@ TestEnv::TestEnv(const CommFactory& makeComm)
         std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
         ProgramFolder(m_dir.path()));
     m_services->terminate = [this] { ++terminations; };
+    // The line devices of the env's settings, polled on every pass of the window events so
+    // that the virtual clock's waits see their events.
+    m_services->telephonyFactory = [](Services& s) -> std::unique_ptr<Telephony> {
+        auto telephony = std::make_unique<ModemTelephony>(s.clock(), s.settings());
+        telephony->setPollInterval(0);
+        return telephony;
+    };
 }
 
 TestEnv::~TestEnv() = default;

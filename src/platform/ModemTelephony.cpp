@@ -1,0 +1,697 @@
+#include "ModemTelephony.h"
+
+#include "Clock.h"
+#include "QtSerialControl.h"
+#include "SettingsStore.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace kq {
+
+namespace {
+
+constexpr int kMaxDevices = 16;
+const QByteArray kNoCarrier = QByteArrayLiteral("\r\nNO CARRIER");
+// How long the modem needs silence around the escape sequence (its S12 of 1 s and a margin).
+constexpr int kGuardMs = 1100;
+constexpr int kEscapeReplyMs = 2500;
+constexpr int kHangUpReplyMs = 3000;
+
+bool isDigits(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<LineDevice> ConfiguredLineDevices(const SettingsStore& settings)
+{
+    std::vector<LineDevice> devices;
+    auto applySettings = [&](LineDevice& d) {
+        if (auto init = settings.value(d.section, QStringLiteral("Init")); init && !init->isEmpty())
+            d.init = *init;
+        if (auto speed = settings.value(d.section, QStringLiteral("Speed"))) {
+            const int value = speed->toInt();
+            if (value > 0)
+                d.speed = value;
+        }
+    };
+    for (int n = 1; n <= kMaxDevices; ++n) {
+        LineDevice d;
+        d.section = QStringLiteral("LineDevice%1").arg(n);
+        const auto port = settings.value(d.section, QStringLiteral("Port"));
+        if (!port || port->isEmpty())
+            continue;
+        d.port = *port;
+        d.name = settings.value(d.section, QStringLiteral("Name")).value_or(QString());
+        if (d.name.isEmpty())
+            d.name = QStringLiteral("Modem on %1").arg(d.port);
+        applySettings(d);
+        devices.push_back(d);
+    }
+    for (int n = 1; n <= kMaxDevices; ++n) {
+        const QString variable = QStringLiteral("KQ7400_MODEM%1").arg(n);
+        const QString path = qEnvironmentVariable(qPrintable(variable));
+        if (path.isEmpty())
+            continue;
+        LineDevice d;
+        d.port = path;
+        d.name = QStringLiteral("Modem %1 (%2)").arg(n).arg(path);
+        d.section = variable;
+        applySettings(d);
+        devices.push_back(d);
+    }
+    return devices;
+}
+
+ModemResult ParseModemResult(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed().toUpper();
+    if (isDigits(t)) {
+        const int code = t.toInt();
+        switch (code) {
+            case 0:
+                return ModemResult::Ok;
+            case 2:
+                return ModemResult::Ring;
+            case 3:
+                return ModemResult::NoCarrier;
+            case 4:
+                return ModemResult::Error;
+            case 6:
+                return ModemResult::NoDialTone;
+            case 7:
+                return ModemResult::Busy;
+            case 8:
+                return ModemResult::NoAnswer;
+            default:
+                // 1, 5 and 9 upward are the CONNECT codes of the speeds.
+                return code == 1 || code == 5 || (code >= 9 && code <= 99) ? ModemResult::Connect
+                                                                           : ModemResult::None;
+        }
+    }
+    if (t == "OK")
+        return ModemResult::Ok;
+    if (t == "CONNECT" || t.startsWith("CONNECT "))
+        return ModemResult::Connect;
+    if (t == "RING")
+        return ModemResult::Ring;
+    if (t == "NO CARRIER")
+        return ModemResult::NoCarrier;
+    if (t == "ERROR")
+        return ModemResult::Error;
+    if (t == "NO DIALTONE" || t == "NO DIAL TONE")
+        return ModemResult::NoDialTone;
+    if (t == "BUSY")
+        return ModemResult::Busy;
+    if (t == "NO ANSWER")
+        return ModemResult::NoAnswer;
+    return ModemResult::None;
+}
+
+std::vector<std::pair<long, long>> DialResultEvents(ModemResult result)
+{
+    auto ended = [](long mode) -> std::vector<std::pair<long, long>> {
+        return {{LINECALLSTATE_DISCONNECTED, mode}, {LINECALLSTATE_IDLE, 0}};
+    };
+    switch (result) {
+        case ModemResult::Connect:
+            return {{LINECALLSTATE_CONNECTED, 0}};
+        case ModemResult::Busy:
+            return {{LINECALLSTATE_BUSY, 0}, {LINECALLSTATE_IDLE, 0}};
+        case ModemResult::NoDialTone:
+            return ended(LINEDISCONNECTMODE_NODIALTONE);
+        case ModemResult::NoAnswer:
+            return ended(LINEDISCONNECTMODE_NOANSWER);
+        case ModemResult::NoCarrier:
+            return ended(LINEDISCONNECTMODE_UNREACHABLE);
+        case ModemResult::Error:
+            return ended(LINEDISCONNECTMODE_UNAVAIL);
+        case ModemResult::None:
+        case ModemResult::Ok:
+        case ModemResult::Ring:
+            break;
+    }
+    return {};
+}
+
+// What Comm1 reads and writes while a call is attached: the call's data, with the modem's
+// own "NO CARRIER" taken out.
+class ModemTelephony::CallLine : public SerialControl
+{
+public:
+    explicit CallLine(ModemTelephony& t) : m_t(t) {}
+
+    void setSettings(const QString&) override {}
+    void setInBufferSize(int) override {}
+    void setOutBufferSize(int) override {}
+    void setCommPort(int) override {}
+    int commPort() const override { return 0; }
+    bool setPortOpen(bool) override { return true; }
+    bool portOpen() const override { return true; }
+    QString errorString() const override { return {}; }
+    int inBufferCount() override
+    {
+        m_t.pull();
+        return m_t.deliverable();
+    }
+    void discardInBuffer() override
+    {
+        m_t.pull();
+        m_t.takeData(m_t.deliverable());
+    }
+    int outBufferCount() override { return m_t.m_port ? m_t.m_port->outBufferCount() : 0; }
+    void discardOutBuffer() override
+    {
+        if (m_t.m_port)
+            m_t.m_port->discardOutBuffer();
+    }
+    void output(const QByteArray& data) override
+    {
+        if (m_t.CallConnected())
+            m_t.m_port->output(data);
+    }
+    QByteArray input() override
+    {
+        m_t.pull();
+        return m_t.takeData(m_t.deliverable());
+    }
+    bool carrierDetect() override { return m_t.CallConnected(); }
+
+private:
+    ModemTelephony& m_t;
+};
+
+ModemTelephony::ModemTelephony(Clock& clock, SettingsStore& settings, QObject* parent)
+    : ModemTelephony(
+          clock, ConfiguredLineDevices(settings),
+          [](const LineDevice& d) -> std::unique_ptr<SerialControl> {
+              auto port = std::make_unique<QtSerialControl>();
+              port->setDevicePath(d.port);
+              return port;
+          },
+          parent)
+{
+    m_settings = &settings;
+}
+
+ModemTelephony::ModemTelephony(Clock& clock, std::vector<LineDevice> devices, PortOpener opener,
+                               QObject* parent)
+    : Telephony(parent),
+      m_clock(clock),
+      m_devices(std::move(devices)),
+      m_opener(std::move(opener)),
+      m_index(m_devices.empty() ? -1 : 0),
+      m_line(std::make_unique<CallLine>(*this))
+{
+    connect(&m_timer, &QTimer::timeout, this, &ModemTelephony::Poll);
+}
+
+ModemTelephony::~ModemTelephony()
+{
+    m_timer.stop();
+    // No window events from here on: the window that owns this may be half gone.
+    m_destroying = true;
+    m_answering = false;
+    hangUp(false);
+    closePort();
+}
+
+QStringList ModemTelephony::LineDeviceNames() const
+{
+    QStringList names;
+    for (const LineDevice& d : m_devices)
+        names << d.name;
+    return names;
+}
+
+void ModemTelephony::setLineDeviceIndex(int index)
+{
+    if (m_phase != Phase::Idle || m_answering)
+        return;
+    m_index = index >= 0 && index < static_cast<int>(m_devices.size()) ? index : -1;
+}
+
+void ModemTelephony::ShowConfigDialog()
+{
+    if (m_index < 0)
+        return;
+    LineDevice& d = m_devices[static_cast<std::size_t>(m_index)];
+    bool changed = false;
+    if (configDialog) {
+        changed = configDialog(d);
+    } else {
+        QDialog dialog;
+        dialog.setWindowTitle(d.name);
+        auto* form = new QFormLayout(&dialog);
+        auto* init = new QLineEdit(d.init, &dialog);
+        init->setObjectName(QStringLiteral("txtInit"));
+        auto* speed = new QComboBox(&dialog);
+        speed->setObjectName(QStringLiteral("cboSpeed"));
+        for (int s : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
+            speed->addItem(QString::number(s), s);
+        speed->setCurrentIndex(qMax(0, speed->findData(d.speed)));
+        form->addRow(QStringLiteral("Port:"), new QLineEdit(d.port, &dialog));
+        form->itemAt(0, QFormLayout::FieldRole)->widget()->setEnabled(false);
+        form->addRow(QStringLiteral("Initialization string:"), init);
+        form->addRow(QStringLiteral("Speed:"), speed);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        form->addRow(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        if (dialog.exec() == QDialog::Accepted) {
+            d.init = init->text().trimmed();
+            d.speed = speed->currentData().toInt();
+            changed = true;
+        }
+    }
+    if (changed && m_settings && !d.section.isEmpty()) {
+        m_settings->setValue(d.section, QStringLiteral("Init"), d.init);
+        m_settings->setValue(d.section, QStringLiteral("Speed"), QString::number(d.speed));
+        m_settings->sync();
+    }
+}
+
+void ModemTelephony::setPollInterval(int ms)
+{
+    m_pollMs = qMax(0, ms);
+    if (m_timer.isActive())
+        m_timer.start(m_pollMs);
+}
+
+void ModemTelephony::startTimer()
+{
+    if (!m_timer.isActive())
+        m_timer.start(m_pollMs);
+}
+
+bool ModemTelephony::openPort(long& failure)
+{
+    failure = kRequestFailed;
+    if (m_index < 0 || !m_opener)
+        return false;
+    const LineDevice& d = m_devices[static_cast<std::size_t>(m_index)];
+    m_port = m_opener(d);
+    if (!m_port)
+        return false;
+    m_port->setSettings(QStringLiteral("%1,N,8,1").arg(d.speed));
+    m_port->setInBufferSize(4096);
+    m_port->setOutBufferSize(4096);
+    if (!m_port->setPortOpen(true)) {
+        // Another program holding the port is the line in use.
+        if (m_port->errorString().contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
+            m_port->errorString().contains(QLatin1String("denied"), Qt::CaseInsensitive))
+            failure = kLineInUse;
+        m_port.reset();
+        return false;
+    }
+    m_port->discardInBuffer();
+    m_lineBuffer.clear();
+    m_data.clear();
+    m_dropped = false;
+    startTimer();
+    return true;
+}
+
+void ModemTelephony::closePort()
+{
+    if (m_attached && m_comm)
+        m_comm->detachCall();
+    m_attached = false;
+    m_comm = nullptr;
+    if (m_port) {
+        m_port->setPortOpen(false);
+        m_port.reset();
+    }
+    m_lineBuffer.clear();
+    m_data.clear();
+    m_dropped = false;
+}
+
+long ModemTelephony::PlaceCall(const QString& dialString, SerialControl& comm)
+{
+    if (m_phase != Phase::Idle || m_answering)
+        return kLineInUse;
+    ++m_requestId;
+    const auto dial = DialCharacters(dialString);
+    long failure = kRequestFailed;
+    if (!dial || !openPort(failure)) {
+        if (failure == kLineInUse)
+            return kLineInUse;
+        // Said by the completion event, as for a request the modem refuses.
+        queueDone(kRequestFailed);
+        startTimer();
+        return kRequestFailed;
+    }
+    m_dial = dial->toLatin1();
+    m_comm = &comm;
+    const LineDevice& d = m_devices[static_cast<std::size_t>(m_index)];
+    m_port->output(d.init.toLatin1() + '\r');
+    m_phase = Phase::Init;
+    m_deadline = m_clock.elapsedMs() + kCommandTimeoutMs;
+    return 0;
+}
+
+long ModemTelephony::AnswerCalls(SerialControl* comm)
+{
+    if (!comm) {
+        if (!m_answering)
+            return 0;
+        m_answering = false;
+        hangUp(false);
+        closePort();
+        m_phase = Phase::Idle;
+        return 0;
+    }
+    if (m_answering) {
+        m_answerComm = comm;
+        return 0;
+    }
+    if (m_phase != Phase::Idle)
+        return kLineInUse;
+    long failure = kRequestFailed;
+    if (!openPort(failure))
+        return failure;
+    m_answering = true;
+    m_answerComm = comm;
+    const LineDevice& d = m_devices[static_cast<std::size_t>(m_index)];
+    m_port->output(d.init.toLatin1() + '\r');
+    m_phase = Phase::AnswerInit;
+    m_deadline = m_clock.elapsedMs() + kCommandTimeoutMs;
+    return 0;
+}
+
+long ModemTelephony::HangUp()
+{
+    return hangUp(false);
+}
+
+void ModemTelephony::Poll()
+{
+    if (m_inPoll || m_busy)
+        return;
+    m_inPoll = true;
+    QPointer<ModemTelephony> self(this);
+    step();
+    while (!m_events.empty()) {
+        const Event e = m_events.front();
+        m_events.pop_front();
+        if (e.done)
+            emit PlaceCallDone(e.a, e.b);
+        else
+            emit CallState(e.a, e.b);
+        if (!self)
+            return;  // a handler closed the window that owned this control
+    }
+    m_inPoll = false;
+    if (!m_port && m_events.empty())
+        m_timer.stop();
+}
+
+void ModemTelephony::step()
+{
+    if (!m_port)
+        return;
+    pull();
+    const qint64 now = m_clock.elapsedMs();
+    switch (m_phase) {
+        case Phase::Init:
+            while (auto line = nextLine()) {
+                const ModemResult r = ParseModemResult(*line);
+                if (r == ModemResult::Ok) {
+                    m_port->output("ATD" + m_dial + '\r');
+                    queueDone(0);
+                    queueState(LINECALLSTATE_DIALING);
+                    m_phase = Phase::Dialling;
+                    m_deadline = now + kDialTimeoutMs;
+                    return;
+                }
+                if (r == ModemResult::Error) {
+                    queueDone(kRequestFailed);
+                    endAttempt();
+                    return;
+                }
+            }
+            if (now >= m_deadline) {
+                queueDone(kRequestFailed);
+                endAttempt();
+            }
+            return;
+        case Phase::Dialling:
+            while (auto line = nextLine()) {
+                const ModemResult r = ParseModemResult(*line);
+                const auto events = DialResultEvents(r);
+                if (events.empty())
+                    continue;
+                for (const auto& [state, parameter] : events)
+                    queueState(state, parameter);
+                if (r == ModemResult::Connect)
+                    connected(m_comm);
+                else
+                    endAttempt();
+                return;
+            }
+            if (now >= m_deadline) {
+                m_port->output("\r");  // any character ends the dial
+                queueState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER);
+                queueState(LINECALLSTATE_IDLE);
+                endAttempt();
+            }
+            return;
+        case Phase::AnswerInit:
+            while (auto line = nextLine()) {
+                const ModemResult r = ParseModemResult(*line);
+                if (r == ModemResult::Ok || r == ModemResult::Error) {
+                    m_phase = Phase::Listening;
+                    break;
+                }
+            }
+            if (m_phase == Phase::AnswerInit && now >= m_deadline)
+                m_phase = Phase::Listening;
+            if (m_phase == Phase::Listening)
+                step();
+            return;
+        case Phase::Listening:
+            while (auto line = nextLine()) {
+                const ModemResult r = ParseModemResult(*line);
+                if (r == ModemResult::Ring) {
+                    queueState(LINECALLSTATE_OFFERING);
+                } else if (r == ModemResult::Connect) {
+                    queueState(LINECALLSTATE_ACCEPTED);
+                    queueState(LINECALLSTATE_CONNECTED);
+                    connected(m_answerComm);
+                    return;
+                }
+            }
+            return;
+        case Phase::Connected:
+            if (!m_dropped) {
+                // Carrier detect counts only on a port that has shown it up during this call.
+                if (m_port->carrierDetect()) {
+                    m_carrierSeen = true;
+                } else if (m_carrierSeen) {
+                    m_dropped = true;
+                    m_dropMs = now;
+                }
+            }
+            if (m_dropped && (m_data.isEmpty() || now - m_dropMs >= kDeliveryGraceMs)) {
+                queueState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL);
+                queueState(LINECALLSTATE_IDLE);
+                m_phase = Phase::Ended;
+            }
+            return;
+        case Phase::Idle:
+        case Phase::Ended:
+            return;
+    }
+}
+
+void ModemTelephony::endAttempt()
+{
+    m_phase = Phase::Ended;
+}
+
+void ModemTelephony::connected(SerialControl* comm)
+{
+    m_phase = Phase::Connected;
+    m_dropped = false;
+    m_carrierSeen = false;
+    // What came after the CONNECT line is the call's first data.
+    m_data = m_lineBuffer;
+    m_lineBuffer.clear();
+    m_lastDataMs = m_clock.elapsedMs();
+    m_comm = comm;
+    m_attached = false;
+    if (comm) {
+        m_attached = comm->attachCall(*m_line, [this] {
+            m_attached = false;
+            hangUp(true);
+        });
+    }
+    pull();  // a drop already in the data
+}
+
+void ModemTelephony::pull()
+{
+    if (!m_port || !m_port->portOpen())
+        return;
+    if (m_phase == Phase::Connected && m_dropped)
+        return;  // nothing after the drop belongs to the call
+    if (m_port->inBufferCount() <= 0)
+        return;
+    const QByteArray in = m_port->input();
+    if (in.isEmpty())
+        return;
+    if (m_phase != Phase::Connected) {
+        m_lineBuffer += in;
+        if (m_skipLf && m_lineBuffer.startsWith('\n'))
+            m_lineBuffer.remove(0, 1);
+        m_skipLf = false;
+        if (m_lineBuffer.size() > 4096)
+            m_lineBuffer.remove(0, m_lineBuffer.size() - 4096);
+        return;
+    }
+    const qsizetype searchFrom = qMax<qsizetype>(0, m_data.size() - (kNoCarrier.size() - 1));
+    m_data += (m_skipLf && in.startsWith('\n')) ? in.mid(1) : in;
+    m_skipLf = false;
+    m_lastDataMs = m_clock.elapsedMs();
+    const qsizetype at = m_data.indexOf(kNoCarrier, searchFrom);
+    if (at >= 0) {
+        m_data.truncate(at);
+        m_dropped = true;
+        m_dropMs = m_clock.elapsedMs();
+    }
+}
+
+std::optional<QByteArray> ModemTelephony::nextLine()
+{
+    for (;;) {
+        qsizetype end = -1;
+        for (qsizetype i = 0; i < m_lineBuffer.size(); ++i) {
+            if (m_lineBuffer.at(i) == '\r' || m_lineBuffer.at(i) == '\n') {
+                end = i;
+                break;
+            }
+        }
+        if (end < 0)
+            return std::nullopt;
+        QByteArray line = m_lineBuffer.left(end).trimmed();
+        // A CR LF pair ends one line: the LF must not start the call's data after CONNECT.
+        if (m_lineBuffer.at(end) == '\r' && end + 1 < m_lineBuffer.size() &&
+            m_lineBuffer.at(end + 1) == '\n')
+            ++end;
+        m_skipLf = m_lineBuffer.at(end) == '\r' && end + 1 == m_lineBuffer.size();
+        m_lineBuffer.remove(0, end + 1);
+        if (!line.isEmpty())
+            return line;
+    }
+}
+
+int ModemTelephony::deliverable() const
+{
+    const auto size = static_cast<int>(m_data.size());
+    if (m_dropped)
+        return size;
+    // A tail that may be the start of "NO CARRIER" waits a moment for the rest.
+    for (qsizetype len = qMin(m_data.size(), kNoCarrier.size() - 1); len >= 3; --len) {
+        if (m_data.endsWith(kNoCarrier.left(len))) {
+            if (m_clock.elapsedMs() - m_lastDataMs < kHoldBackMs)
+                return size - static_cast<int>(len);
+            break;
+        }
+    }
+    return size;
+}
+
+QByteArray ModemTelephony::takeData(int count)
+{
+    const QByteArray taken = m_data.left(count);
+    m_data.remove(0, count);
+    return taken;
+}
+
+void ModemTelephony::wait(int ms)
+{
+    if (m_destroying)
+        m_clock.pause(ms);
+    else
+        m_clock.waitUntil(ms, [] { return false; });
+}
+
+bool ModemTelephony::waitResult(int ms)
+{
+    const qint64 end = m_clock.elapsedMs() + ms;
+    for (;;) {
+        pull();
+        while (auto line = nextLine()) {
+            const ModemResult r = ParseModemResult(*line);
+            if (r == ModemResult::Ok)
+                return true;
+            if (r == ModemResult::Error)
+                return false;
+        }
+        if (m_clock.elapsedMs() >= end || !m_port || !m_port->portOpen())
+            return false;
+        wait(10);
+    }
+}
+
+long ModemTelephony::hangUp(bool fromComm)
+{
+    if (m_phase == Phase::Idle || m_phase == Phase::Listening || m_busy)
+        return 0;
+    m_busy = true;
+    m_events.clear();
+    bool ok = true;
+    const Phase phase = m_phase;
+    const bool live = phase == Phase::Connected && !m_dropped;
+    // From here on, what the modem says is command-state text.
+    m_phase = Phase::Ended;
+    m_lineBuffer.clear();
+    if (m_port && m_port->portOpen()) {
+        if (phase == Phase::Init || phase == Phase::Dialling || phase == Phase::AnswerInit) {
+            m_port->output("\r");  // ends a dial in progress
+            wait(200);
+            pull();
+            m_lineBuffer.clear();
+            m_port->output("ATH0\r");
+            ok = waitResult(kHangUpReplyMs);
+        } else if (live) {
+            wait(kGuardMs);
+            m_port->output("+++");
+            waitResult(kGuardMs + kEscapeReplyMs);
+            m_port->output("ATH0\r");
+            ok = waitResult(kHangUpReplyMs);
+        }
+    }
+    if (fromComm)
+        m_attached = false;  // Comm1 has let go already
+    if (m_attached && m_comm)
+        m_comm->detachCall();
+    m_attached = false;
+    m_comm = nullptr;
+    m_data.clear();
+    m_dropped = false;
+    m_lineBuffer.clear();
+    if (m_answering) {
+        m_phase = Phase::Listening;
+    } else {
+        closePort();
+        m_phase = Phase::Idle;
+    }
+    m_events.clear();
+    m_busy = false;
+    return ok ? 0 : kRequestFailed;
+}
+
+}  // namespace kq

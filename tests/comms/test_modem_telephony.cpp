@@ -1,0 +1,395 @@
+#include <ModemEnv.h>
+#include <ModemTelephony.h>
+#include <SerialLink.h>
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+// An event as the windows receive it: CallState, or PlaceCallDone as ("done", result).
+struct Ev
+{
+    long state;
+    long parameter;
+    bool operator==(const Ev&) const = default;
+};
+constexpr long kDone = -1;
+std::ostream& operator<<(std::ostream& os, const Ev& e)
+{
+    return os << (e.state == kDone ? std::string("done") : std::to_string(e.state)) << "/"
+              << e.parameter;
+}
+
+class ModemTelephonyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tapi = env.services().NewTelephony();
+        ASSERT_TRUE(tapi);
+        QObject::connect(tapi.get(), &Telephony::CallState, [this](long s, long p) {
+            events.push_back({s, p});
+        });
+        QObject::connect(tapi.get(), &Telephony::PlaceCallDone, [this](long, long r) {
+            events.push_back({kDone, r});
+        });
+    }
+
+    // Runs window events on the clock until pred holds or ms have passed.
+    bool runUntil(const std::function<bool()>& pred, int ms = 120000)
+    {
+        return env.clock().waitUntil(ms, pred);
+    }
+    bool sawState(long state) const
+    {
+        return std::any_of(events.begin(), events.end(),
+                           [state](const Ev& e) { return e.state == state; });
+    }
+    void dialPanel()
+    {
+        ASSERT_EQ(tapi->PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
+        ASSERT_TRUE(runUntil([this] { return tapi->CallConnected(); }));
+    }
+    QString request(const QString& command, int expected)
+    {
+        QString reply;
+        int status = expected;
+        QString error;
+        SendDeviceCommand(env.services(), command, reply, status, error);
+        return status == 0 ? reply : QStringLiteral("status %1").arg(status);
+    }
+
+    ModemEnv env;
+    std::unique_ptr<Telephony> tapi;
+    std::vector<Ev> events;
+};
+
+const Ev kDoneOk{kDone, 0};
+const Ev kDialing{LINECALLSTATE_DIALING, 0};
+const Ev kIdle{LINECALLSTATE_IDLE, 0};
+
+}  // namespace
+
+TEST(ModemResults, LinesMapToResultsAndDialEvents)
+{
+    using R = ModemResult;
+    const std::pair<const char*, R> lines[] = {
+        {"OK", R::Ok},
+        {"0", R::Ok},
+        {"CONNECT", R::Connect},
+        {"CONNECT 9600", R::Connect},
+        {"connect 2400/arq", R::Connect},
+        {"12", R::Connect},
+        {"RING", R::Ring},
+        {"2", R::Ring},
+        {"NO CARRIER", R::NoCarrier},
+        {"3", R::NoCarrier},
+        {"ERROR", R::Error},
+        {"NO DIALTONE", R::NoDialTone},
+        {"NO DIAL TONE", R::NoDialTone},
+        {"BUSY", R::Busy},
+        {"7", R::Busy},
+        {"NO ANSWER", R::NoAnswer},
+        {"ATDT5551234", R::None},
+        {"CONNECTED", R::None},
+        {"", R::None},
+        {"100", R::None},
+    };
+    for (const auto& [line, result] : lines)
+        EXPECT_EQ(ParseModemResult(QByteArray(line) + "\r\n"), result) << line;
+
+    using E = std::vector<std::pair<long, long>>;
+    const std::pair<R, E> events[] = {
+        {R::Connect, {{LINECALLSTATE_CONNECTED, 0}}},
+        {R::Busy, {{LINECALLSTATE_BUSY, 0}, {LINECALLSTATE_IDLE, 0}}},
+        {R::NoDialTone,
+         {{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NODIALTONE}, {LINECALLSTATE_IDLE, 0}}},
+        {R::NoAnswer,
+         {{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER}, {LINECALLSTATE_IDLE, 0}}},
+        {R::NoCarrier,
+         {{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNREACHABLE}, {LINECALLSTATE_IDLE, 0}}},
+        {R::Error,
+         {{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL}, {LINECALLSTATE_IDLE, 0}}},
+        {R::Ok, {}},
+        {R::Ring, {}},
+        {R::None, {}},
+    };
+    for (const auto& [result, expected] : events)
+        EXPECT_EQ(DialResultEvents(result), expected) << static_cast<int>(result);
+}
+
+TEST_F(ModemTelephonyTest, DialOutcomesAgainstTheSimulatedModem)
+{
+    struct Case
+    {
+        const char* name;
+        QString dial;
+        std::function<void(SimulatedModem&)> setup;
+        std::vector<Ev> expected;
+    };
+    const Case cases[] = {
+        {"panel",
+         ModemEnv::kPanelDialString,
+         {},
+         {kDoneOk, kDialing, {LINECALLSTATE_CONNECTED, 0}}},
+        {"busy",
+         QStringLiteral("T555-0001"),
+         {},
+         {kDoneOk, kDialing, {LINECALLSTATE_BUSY, 0}, kIdle}},
+        {"no dial tone",
+         QStringLiteral("T5550002"),
+         {},
+         {kDoneOk, kDialing, {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NODIALTONE}, kIdle}},
+        {"no answer",
+         QStringLiteral("T5550003"),
+         {},
+         {kDoneOk, kDialing, {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER}, kIdle}},
+        {"nobody's modem",
+         QStringLiteral("T5559999"),
+         {},
+         {kDoneOk, kDialing, {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNREACHABLE}, kIdle}},
+        {"dial refused",
+         ModemEnv::kPanelDialString,
+         [](SimulatedModem& m) { m.faults().errorOn = "ATD"; },
+         {kDoneOk, kDialing, {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL}, kIdle}},
+        {"init refused",
+         ModemEnv::kPanelDialString,
+         [](SimulatedModem& m) { m.faults().errorOn = "E0V1"; },
+         {{kDone, 1}}},
+        {"silent modem",
+         ModemEnv::kPanelDialString,
+         [](SimulatedModem& m) { m.faults().silent = true; },
+         {{kDone, 1}}},
+        {"no result within the dial time-out",
+         QStringLiteral("T5550003"),
+         [](SimulatedModem& m) { m.modem().receive("ATS7=90\r", 0); },
+         {kDoneOk, kDialing, {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER}, kIdle}},
+        {"not a dial string", QStringLiteral("T555;1234"), {}, {{kDone, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemEnv caseEnv;
+        auto t = caseEnv.services().NewTelephony();
+        std::vector<Ev> seen;
+        QObject::connect(t.get(), &Telephony::CallState, [&](long s, long p) {
+            seen.push_back({s, p});
+        });
+        QObject::connect(t.get(), &Telephony::PlaceCallDone, [&](long, long r) {
+            seen.push_back({kDone, r});
+        });
+        if (c.setup)
+            c.setup(caseEnv.modem());
+        const long result = t->PlaceCall(c.dial, caseEnv.services().Comm1());
+        const bool refusedAtOnce = c.dial.contains(QLatin1Char(';'));
+        EXPECT_EQ(result, refusedAtOnce ? Telephony::kRequestFailed : 0);
+        caseEnv.clock().waitUntil(70000, [&] { return seen.size() >= c.expected.size(); });
+        caseEnv.clock().waitUntil(2000, [] { return false; });  // nothing more follows
+        EXPECT_EQ(seen, c.expected);
+        // Hanging up says nothing more and leaves the modem on hook, the line free again.
+        const auto before = seen.size();
+        t->HangUp();
+        EXPECT_FALSE(caseEnv.modem().carrier());
+        caseEnv.clock().waitUntil(100, [] { return false; });
+        EXPECT_EQ(seen.size(), before);
+        EXPECT_EQ(t->PlaceCall(QStringLiteral("T5550001"), caseEnv.services().Comm1()), 0);
+    }
+}
+
+TEST_F(ModemTelephonyTest, ConnectedCallCarriesTheTransactionThroughComm1)
+{
+    env.remotePanel().setStatusText(Kq7400Model::kRunning);
+    env.device()->model().setStatusText(Kq7400Model::kWarning);
+    dialPanel();
+    EXPECT_EQ(env.modem().modem().dialled().value(0), QByteArray("T5551234"));
+    EXPECT_TRUE(env.services().Comm1().callAttached());
+    const QString page = request(QStringLiteral(">(01 DL 000)\r\n"), 512);
+    EXPECT_EQ(page.toLatin1(), env.remotePanel().datalogPage("000"));
+    EXPECT_TRUE(page.contains(QLatin1String(Kq7400Model::kRunning)));
+    EXPECT_TRUE(env.device()->model().commands().isEmpty());
+    EXPECT_EQ(tapi->PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()),
+              Telephony::kLineInUse);
+}
+
+TEST_F(ModemTelephonyTest, RemoteHangUpIsReportedAfterTheDataBeforeItWasRead)
+{
+    dialPanel();
+    events.clear();
+    SerialControl& comm = env.services().Comm1();
+    comm.output(">(01 DL 000)\r\n");
+    env.clock().advance(100);
+    env.modem().remoteHangUp();
+    runUntil([] { return false; }, 1000);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(comm.input(), env.remotePanel().datalogPage("000"));  // no "NO CARRIER" in it
+    runUntil([this] { return events.size() >= 2; }, 100);
+    EXPECT_EQ(events,
+              (std::vector<Ev>{{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL}, kIdle}));
+    EXPECT_FALSE(tapi->CallConnected());
+    tapi->HangUp();
+    EXPECT_FALSE(comm.callAttached());
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(ModemTelephonyTest, UnreadDataDoesNotHoldADropForever)
+{
+    dialPanel();
+    events.clear();
+    env.services().Comm1().output(">(01 DL 000)\r\n");
+    env.clock().advance(100);
+    env.modem().remoteHangUp();
+    runUntil([this] { return events.size() >= 2; }, ModemTelephony::kDeliveryGraceMs + 500);
+    EXPECT_EQ(events.size(), 2u);
+    // The page is still there to read until the call is hung up.
+    EXPECT_EQ(env.services().Comm1().inBufferCount(), Kq7400Model::kPageSize);
+}
+
+TEST_F(ModemTelephonyTest, HangUpEscapesAndPutsTheModemOnHookQuietly)
+{
+    EXPECT_EQ(tapi->HangUp(), 0);  // no call: nothing at all
+    EXPECT_EQ(env.modem().opened(), 0);
+    dialPanel();
+    events.clear();
+    EXPECT_EQ(tapi->HangUp(), 0);
+    EXPECT_FALSE(env.modem().carrier());
+    EXPECT_TRUE(env.modem().sent().endsWith("+++ATH0\r"));
+    EXPECT_FALSE(env.services().Comm1().callAttached());
+    EXPECT_FALSE(env.services().Comm1().portOpen());
+    runUntil([] { return false; }, 3000);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ModemTelephonyTest, HangUpDuringTheDialEndsIt)
+{
+    ASSERT_EQ(tapi->PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
+    runUntil([this] { return sawState(LINECALLSTATE_DIALING); });
+    EXPECT_EQ(tapi->HangUp(), 0);
+    runUntil([] { return false; }, 20000);
+    EXPECT_FALSE(env.modem().carrier());
+    EXPECT_FALSE(sawState(LINECALLSTATE_CONNECTED));
+}
+
+TEST_F(ModemTelephonyTest, ClosingComm1DropsTheCall)
+{
+    dialPanel();
+    ClosePort(env.services());
+    EXPECT_FALSE(env.modem().carrier());
+    EXPECT_FALSE(env.services().Comm1().callAttached());
+    // The port behind Comm1 opens as before.
+    EXPECT_TRUE(OpenPort(env.services(), 1));
+    EXPECT_EQ(request(QStringLiteral(">(00F00 RX 08)\r\n"), 8), QStringLiteral("07/23/01"));
+}
+
+TEST_F(ModemTelephonyTest, DestroyingTheControlHangsUpInBoundedTime)
+{
+    dialPanel();
+    const qint64 start = env.clock().elapsedMs();
+    tapi.reset();
+    EXPECT_FALSE(env.modem().carrier());
+    EXPECT_FALSE(env.services().Comm1().callAttached());
+    EXPECT_LT(env.clock().elapsedMs() - start, 10000);
+}
+
+TEST_F(ModemTelephonyTest, AnsweringTakesEachCallOntoComm1)
+{
+    env.remotePanel().setStatusText(Kq7400Model::kRunning);
+    env.modem().modem().receive("ATS0=1\r", 0);
+    SerialControl& comm = env.services().Comm1();
+    ASSERT_EQ(tapi->AnswerCalls(&comm), 0);
+    EXPECT_EQ(tapi->PlaceCall(ModemEnv::kPanelDialString, comm), Telephony::kLineInUse);
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        events.clear();
+        env.modem().incomingCall();
+        QByteArray log;
+        runUntil([&] {
+            if (tapi->CallConnected())
+                log += comm.input();
+            return sawState(LINECALLSTATE_IDLE);
+        });
+        EXPECT_EQ(events, (std::vector<Ev>{{LINECALLSTATE_OFFERING, 0},
+                                           {LINECALLSTATE_ACCEPTED, 0},
+                                           {LINECALLSTATE_CONNECTED, 0},
+                                           {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
+                                           kIdle}));
+        EXPECT_EQ(log, env.remotePanel().datalogPage("000"));
+        EXPECT_EQ(tapi->HangUp(), 0);
+        EXPECT_FALSE(comm.callAttached());
+    }
+    EXPECT_EQ(tapi->AnswerCalls(nullptr), 0);
+    events.clear();
+    env.modem().incomingCall();
+    runUntil([] { return false; }, 20000);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST(LineDevices, FromTheSettingsStoreAndTheEnvironment)
+{
+    TestEnv env;
+    SettingsStore& settings = env.services().settings();
+    settings.setValue(QStringLiteral("LineDevice1"), QStringLiteral("Name"),
+                      QStringLiteral("Office modem"));
+    settings.setValue(QStringLiteral("LineDevice1"), QStringLiteral("Port"),
+                      QStringLiteral("/dev/ttyS1"));
+    settings.setValue(QStringLiteral("LineDevice1"), QStringLiteral("Init"), QStringLiteral("ATZ"));
+    settings.setValue(QStringLiteral("LineDevice2"), QStringLiteral("Name"),
+                      QStringLiteral("No port"));
+    settings.setValue(QStringLiteral("LineDevice3"), QStringLiteral("Port"),
+                      QStringLiteral("/dev/ttyUSB0"));
+    settings.setValue(QStringLiteral("LineDevice3"), QStringLiteral("Speed"),
+                      QStringLiteral("19200"));
+    qputenv("KQ7400_MODEM2", "/dev/pts/9");
+    ModemTelephony tapi(env.services().clock(), settings);
+    qunsetenv("KQ7400_MODEM2");
+
+    EXPECT_EQ(tapi.LineDeviceNames(),
+              (QStringList{QStringLiteral("Office modem"), QStringLiteral("Modem on /dev/ttyUSB0"),
+                           QStringLiteral("Modem 2 (/dev/pts/9)")}));
+    EXPECT_EQ(tapi.devices()[0].init, QStringLiteral("ATZ"));
+    EXPECT_EQ(tapi.devices()[1].speed, 19200);
+    EXPECT_EQ(tapi.devices()[2].init, QStringLiteral("ATE0V1Q0X4"));
+    EXPECT_EQ(tapi.LineDeviceIndex(), 0);
+
+    QComboBox box;
+    box.addItem(QStringLiteral("stale"));
+    tapi.ListLineDevices(box);
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_TRUE(tapi.SelectLineDevice(QStringLiteral("modem 2 (/dev/pts/9)")));
+    EXPECT_EQ(tapi.LineDeviceIndex(), 2);
+    EXPECT_FALSE(tapi.SelectLineDevice(QStringLiteral("Elsewhere")));
+    EXPECT_FALSE(tapi.SelectLineDevice(QString()));
+    EXPECT_EQ(tapi.LineDeviceIndex(), 2);
+
+    // The configuration dialog keeps its settings where the next control finds them.
+    tapi.configDialog = [](LineDevice& d) {
+        d.init = QStringLiteral("AT&F");
+        d.speed = 2400;
+        return true;
+    };
+    tapi.ShowConfigDialog();
+    qputenv("KQ7400_MODEM2", "/dev/pts/9");
+    ModemTelephony again(env.services().clock(), settings);
+    qunsetenv("KQ7400_MODEM2");
+    EXPECT_EQ(again.devices()[2].init, QStringLiteral("AT&F"));
+    EXPECT_EQ(again.devices()[2].speed, 2400);
+}
+
+TEST(LineDevices, NoneConfigured)
+{
+    TestEnv env;
+    auto tapi = env.services().NewTelephony();
+    ASSERT_TRUE(tapi);
+    EXPECT_TRUE(tapi->LineDeviceNames().isEmpty());
+    EXPECT_EQ(tapi->LineDeviceIndex(), -1);
+    tapi->ShowConfigDialog();  // nothing to configure, nothing shown
+    EXPECT_EQ(tapi->PlaceCall(QStringLiteral("T5551234"), env.services().Comm1()),
+              Telephony::kRequestFailed);
+    bool failed = false;
+    QObject::connect(tapi.get(), &Telephony::PlaceCallDone,
+                     [&](long, long result) { failed = result != 0; });
+    env.clock().waitUntil(100, [&] { return failed; });
+    EXPECT_TRUE(failed);
+}
