@@ -32,10 +32,10 @@ std::vector<PhoneRecord> ReadPhoneBook(const QByteArray& bytes);
 
 enum class PhoneSave {
     Saved,
-    Duplicate,   // the same line is already in the file
-    Full,        // the file already holds kPhoneBookMaxRecords records
+    Duplicate,  // the same line is already in the file
+    Full,       // the file already holds kPhoneBookMaxRecords records
     EmptySite,
-    HasEquals,   // site or number holds "=", which would not read back
+    HasEquals,  // site or number holds "=", which would not read back
     WriteFailed,
 };
 

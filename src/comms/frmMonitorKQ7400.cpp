@@ -165,11 +165,10 @@ void frmMonitorKQ7400::buildMenus()
     mnuKQ7400Utils = menuBar->addMenu(QStringLiteral("&KQ-7400 Utilities"));
     mnuKQ7400Utils->setObjectName(QStringLiteral("mnuKQ7400Utils"));
     mnuKQ7400Modem = menu(mnuKQ7400Utils, "mnuKQ7400Modem", QStringLiteral("&KQ-7400 Modem Setup"));
-    mnuEditConfig = action(mnuKQ7400Modem, "mnuEditConfig",
-                           QStringLiteral("&Edit/Send  Configuration"),
-                           &frmMonitorKQ7400::mnuEditConfig_Click);
-    mnuDLDBTools =
-        menu(mnuKQ7400Utils, "mnuDLDBTools", QStringLiteral("&Datalog Database Tools"));
+    mnuEditConfig =
+        action(mnuKQ7400Modem, "mnuEditConfig", QStringLiteral("&Edit/Send  Configuration"),
+               &frmMonitorKQ7400::mnuEditConfig_Click);
+    mnuDLDBTools = menu(mnuKQ7400Utils, "mnuDLDBTools", QStringLiteral("&Datalog Database Tools"));
     mnuDLDBViewEdit = action(mnuDLDBTools, "mnuDLDBViewEdit", QStringLiteral("&View/Edit Database"),
                              &frmMonitorKQ7400::mnuDLDBViewEdit_Click);
     mnuChartDatalogs =
@@ -224,8 +223,8 @@ QWidget* frmMonitorKQ7400::buildPanel()
     txtNodeID->setMaximumWidth(40);
     connection->addWidget(txtNodeID);
     m_connectionLamp = new QStackedWidget(panel);
-    imgConnected = lamp("imgConnected", QColor(30, 190, 60), QStringLiteral("Connected"),
-                        m_connectionLamp);
+    imgConnected =
+        lamp("imgConnected", QColor(30, 190, 60), QStringLiteral("Connected"), m_connectionLamp);
     imgNotConnected = lamp("imgNotConnected", QColor(110, 110, 110),
                            QStringLiteral("Not connected"), m_connectionLamp);
     m_connectionLamp->setCurrentWidget(imgNotConnected);
@@ -239,9 +238,11 @@ QWidget* frmMonitorKQ7400::buildPanel()
     auto* grid = new QGridLayout(frame);
     for (int line = 1; line <= kLastChannelLine; ++line) {
         if (hasLabelBox(line))
-            txtVLabel[static_cast<size_t>(line)] = box(QStringLiteral("txtVLabel%1").arg(line), frame);
+            txtVLabel[static_cast<size_t>(line)] =
+                box(QStringLiteral("txtVLabel%1").arg(line), frame);
         if (line >= kFirstChannelLine)
-            txtVValue[static_cast<size_t>(line)] = box(QStringLiteral("txtVValue%1").arg(line), frame);
+            txtVValue[static_cast<size_t>(line)] =
+                box(QStringLiteral("txtVValue%1").arg(line), frame);
     }
 
     grid->addWidget(new QLabel(QStringLiteral("Site Location"), frame), 0, 0);
@@ -439,8 +440,7 @@ bool frmMonitorKQ7400::dial()
     m_abortWait = false;
     updateCommands();
     Clock& clock = m_services.clock();
-    for (int counter = 1; counter < kDialWaitEnd && !s.gbCallConnected && !m_abortWait;
-         ++counter) {
+    for (int counter = 1; counter < kDialWaitEnd && !s.gbCallConnected && !m_abortWait; ++counter) {
         clock.DoEvents();
         clock.pause(kDialPassMs);
     }
@@ -632,8 +632,9 @@ void frmMonitorKQ7400::mnuGetDLRecords_Click()
     if (m_busy != Busy::None)
         return;
     if (m_iHangUp == 1) {
-        m_services.prompts().MsgBox(QStringLiteral("User Must Connect to a KQ-7400 for this Option!"),
-                                    mbOKOnly, QStringLiteral("Not Connected"));
+        m_services.prompts().MsgBox(
+            QStringLiteral("User Must Connect to a KQ-7400 for this Option!"), mbOKOnly,
+            QStringLiteral("Not Connected"));
         return;
     }
     open(m_services.windows.frmGetDatalogRecord);
@@ -645,8 +646,8 @@ void frmMonitorKQ7400::mnuEditConfig_Click()
         return;
     if (m_iHangUp == 0) {
         m_services.prompts().MsgBox(
-            QStringLiteral("User Must be Disconnected from the KQ-7400 for this Option!"),
-            mbOKOnly, QStringLiteral("Connected!"));
+            QStringLiteral("User Must be Disconnected from the KQ-7400 for this Option!"), mbOKOnly,
+            QStringLiteral("Connected!"));
         return;
     }
     open(m_services.windows.frmKQ7400ModemConfig);

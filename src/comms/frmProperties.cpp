@@ -253,9 +253,8 @@ void frmProperties::cmdSaveNumber_Click()
             prompts.MsgBox(QStringLiteral("Enter a Site Name to Save."), mbOKOnly, kAddLabel);
             break;
         case PhoneSave::HasEquals:
-            prompts.MsgBox(
-                QStringLiteral("Site Name and Telephone Number may not contain \"=\"."),
-                mbOKOnly, kAddLabel);
+            prompts.MsgBox(QStringLiteral("Site Name and Telephone Number may not contain \"=\"."),
+                           mbOKOnly, kAddLabel);
             break;
         case PhoneSave::WriteFailed:
             prompts.MsgBox(QStringLiteral("Error - ") + kPhoneBookFile +

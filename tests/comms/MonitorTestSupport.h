@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Forms.h>
+#include <Telephony.h>
 #include <frmMonitorKQ7400.h>
 #include <frmProperties.h>
 
@@ -19,6 +20,10 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kq::test {
 
+inline const QString kSelectOption = QStringLiteral("Select Option");
+inline const QString kGetting = QStringLiteral("Getting Current Data Snapshot.  Please Wait...");
+inline const QString kDisconnecting = QStringLiteral("Disconnecting from KQ-7400.  Please Wait..");
+
 // The monitor as the main window opens it, keeping every status text and beep.
 class WatchedMonitor : public frmMonitorKQ7400
 {
@@ -33,6 +38,38 @@ public:
 
     QStringList statuses;
     int beeps = 0;
+};
+
+// Line devices without a modem behind them: the dialog lists and selects them; a call is
+// answered with placeResult and never goes further.
+class DeviceList : public Telephony
+{
+public:
+    explicit DeviceList(QStringList names) : m_names(std::move(names)) {}
+    QStringList LineDeviceNames() const override { return m_names; }
+    int LineDeviceIndex() const override { return m_index; }
+    void setLineDeviceIndex(int index) override
+    {
+        m_index = index >= 0 && index < m_names.size() ? index : -1;
+    }
+    void ShowConfigDialog() override { ++configDialogs; }
+    long PlaceCall(const QString&, SerialControl&) override { return placeResult; }
+    long HangUp() override
+    {
+        ++hangUps;
+        return 0;
+    }
+    long AnswerCalls(SerialControl*) override { return kRequestFailed; }
+    bool CallConnected() const override { return false; }
+    void Poll() override {}
+
+    long placeResult = kRequestFailed;
+    int configDialogs = 0;
+    int hangUps = 0;
+
+private:
+    QStringList m_names;
+    int m_index = -1;
 };
 
 // Answers the next connection dialog with answer once it is on screen.

@@ -5,22 +5,18 @@
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
-#include <gtest/gtest.h>
 
 using namespace kq;
 using namespace kq::test;
 
 namespace {
-
-const QString kSelectOption = QStringLiteral("Select Option");
-const QString kGetting = QStringLiteral("Getting Current Data Snapshot.  Please Wait...");
-const QString kDisconnecting = QStringLiteral("Disconnecting from KQ-7400.  Please Wait..");
 
 // A datalog page as the device sends it: lines, CR LF each, NUL-padded to 512.
 QByteArray page(const QList<QByteArray>& lines)
@@ -85,16 +81,16 @@ TEST_F(MonitorTest, LoadsNotConnectedWithThePortGivenUp)
     QStringList menus;
     for (QAction* a : m.menuBar->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&Monitor KQ-7400", "&Datalogging", "&KQ-7400 Utilities",
-                                  "&Exit"}));
+    EXPECT_EQ(menus,
+              (QStringList{"&Monitor KQ-7400", "&Datalogging", "&KQ-7400 Utilities", "&Exit"}));
     EXPECT_EQ(m.mnuEditConfig->text(), QStringLiteral("&Edit/Send  Configuration"));
     EXPECT_EQ(m.mnuKQ7400Modem->title(), QStringLiteral("&KQ-7400 Modem Setup"));
     QStringList buttons;
     for (QAction* a : m.Toolbar1->actions())
         buttons << a->text() + QLatin1Char('/') + a->data().toString();
     EXPECT_EQ(buttons, (QStringList{"&Connect/Connect", "&Hangup/Hangup", "&Datalogs/Datalog",
-                                    "&View Database/ViewDatabase",
-                                    "&Chart Database/ChartDataBase", "&Exit/Exit"}));
+                                    "&View Database/ViewDatabase", "&Chart Database/ChartDataBase",
+                                    "&Exit/Exit"}));
 }
 
 TEST_F(MonitorTest, DirectConnectReadsTheSnapshot)
@@ -136,12 +132,9 @@ TEST_F(MonitorTest, StatusLamp)
         int beeps;
     };
     const Case cases[] = {
-        {"STATUS   RUNNING", "imgRunning", 0},
-        {"STATUS   MANUAL STOP", "imgWarning", 0},
-        {"STATUS   TIMERS ACTIVE", "imgWarning", 0},
-        {"RUNNING MANUAL STOP", "imgRunning", 0},
-        {"STATUS   SHUTDOWN", "imgFault", 3},
-        {"", "imgFault", 3},
+        {"STATUS   RUNNING", "imgRunning", 0},       {"STATUS   MANUAL STOP", "imgWarning", 0},
+        {"STATUS   TIMERS ACTIVE", "imgWarning", 0}, {"RUNNING MANUAL STOP", "imgRunning", 0},
+        {"STATUS   SHUTDOWN", "imgFault", 3},        {"", "imgFault", 3},
     };
     for (const Case& c : cases) {
         env.model().faults().replacement =
@@ -160,9 +153,8 @@ TEST_F(MonitorTest, ShortReplyLeavesTheLinesItLacksEmpty)
     connectDirect(m);
     ASSERT_FALSE(m.txtVValue[15]->text().isEmpty());
 
-    env.model().faults().replacement =
-        page({"NEW SITE", "RECORD 000", "09/18/2001  14:05:09", "STATUS   MANUAL STOP",
-              "PUMP 1     12.5PSI"});
+    env.model().faults().replacement = page({"NEW SITE", "RECORD 000", "09/18/2001  14:05:09",
+                                             "STATUS   MANUAL STOP", "PUMP 1     12.5PSI"});
     m.statuses.clear();
     m.cmdGetSnapShot->click();
 
@@ -211,9 +203,9 @@ TEST_F(MonitorTest, HangupClosesThePortAndResetsTheWindow)
     EXPECT_EQ(m.connectionLamp(), m.imgNotConnected);
     EXPECT_EQ(m.statusLamp(), m.imgFault);
     EXPECT_EQ(m.statuses, (QStringList{kDisconnecting, kSelectOption}));
-    EXPECT_EQ(std::vector<int>(env.clock().pauses().begin() + pausesBefore,
-                               env.clock().pauses().end()),
-              std::vector<int>{500});
+    EXPECT_EQ(
+        std::vector<int>(env.clock().pauses().begin() + pausesBefore, env.clock().pauses().end()),
+        std::vector<int>{500});
 }
 
 TEST_F(MonitorTest, ConnectWhileConnectedOnlyTellsSo)
@@ -306,9 +298,8 @@ TEST_F(MonitorTest, CommandsThatNeedAConnectionStateRefuseOtherwise)
     m.mnuCompactDB->trigger();
     m.Toolbar1_ButtonClick(QStringLiteral("nothing"));
 
-    EXPECT_EQ(opened, (QStringList{"frmKQ7400ModemConfig:frmMonitorKQ7400",
-                                   "frmtblDatalogs:false",
-                                   "frmGetDatalogRecord:frmMonitorKQ7400",
-                                   "frmChartDatalogs:frmMonitorKQ7400",
-                                   "frmCompactDB:frmMonitorKQ7400"}));
+    EXPECT_EQ(opened,
+              (QStringList{"frmKQ7400ModemConfig:frmMonitorKQ7400", "frmtblDatalogs:false",
+                           "frmGetDatalogRecord:frmMonitorKQ7400",
+                           "frmChartDatalogs:frmMonitorKQ7400", "frmCompactDB:frmMonitorKQ7400"}));
 }

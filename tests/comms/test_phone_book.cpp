@@ -1,8 +1,8 @@
 #include <PhoneBook.h>
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace kq {
 // Readable failure messages for records.
@@ -65,9 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptySite", "=5551234\r\n", {rec("", "5551234")}},
         ReadCase{"LastLineWithoutLineEnd", "A=1\r\nB=2", {rec("A", "1"), rec("B", "2")}},
         ReadCase{"LineFeedsOnly", "A=1\nB=2\n", {rec("A", "1"), rec("B", "2")}},
-        ReadCase{"EightBitText", "Z\xfcrich=0041\r\n", {{QStringLiteral("Z\u00fcrich"),
-                                                         QStringLiteral("0041")}}},
-        ReadCase{"NulAndCrInsideALine", QByteArray("A\0B=1\r2\r\n", 9),
+        ReadCase{"EightBitText",
+                 "Z\xfcrich=0041\r\n",
+                 {{QStringLiteral("Z\u00fcrich"), QStringLiteral("0041")}}},
+        ReadCase{"NulAndCrInsideALine",
+                 QByteArray("A\0B=1\r2\r\n", 9),
                  {{QString::fromLatin1("A\0B", 3), QStringLiteral("1\r2")}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

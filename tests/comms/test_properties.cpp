@@ -2,43 +2,17 @@
 
 #include "MonitorTestSupport.h"
 
-#include <Telephony.h>
 #include <TestEnv.h>
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 using namespace kq;
 using namespace kq::test;
 
 namespace {
-
-// Line devices only: the dialog lists and selects them, it never calls.
-class DeviceList : public Telephony
-{
-public:
-    explicit DeviceList(QStringList names) : m_names(std::move(names)) {}
-    QStringList LineDeviceNames() const override { return m_names; }
-    int LineDeviceIndex() const override { return m_index; }
-    void setLineDeviceIndex(int index) override
-    {
-        m_index = index >= 0 && index < m_names.size() ? index : -1;
-    }
-    void ShowConfigDialog() override { ++configDialogs; }
-    long PlaceCall(const QString&, SerialControl&) override { return kRequestFailed; }
-    long HangUp() override { return 0; }
-    long AnswerCalls(SerialControl*) override { return kRequestFailed; }
-    bool CallConnected() const override { return false; }
-    void Poll() override {}
-
-    int configDialogs = 0;
-
-private:
-    QStringList m_names;
-    int m_index = -1;
-};
 
 class PropertiesTest : public ::testing::Test
 {
