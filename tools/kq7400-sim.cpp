@@ -1,8 +1,10 @@
 // A simulated KQ-7400 on a pseudo-terminal. Prints the terminal's path as its first line,
 // then answers on it until SIGTERM or SIGINT. Point the program at it with
-// KQ7400_COM1=<path>.
+// KQ7400_COM1=<path>. With --modem it plays a modem with the panel at the far end of its
+// telephone line instead (KQ7400_MODEM1=<path>).
 
 #include "Kq7400Model.h"
+#include "ModemModel.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -20,14 +22,22 @@
 #include <deque>
 
 using kq::test::Kq7400Model;
+using kq::test::ModemModel;
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_callIn = 0;
+volatile std::sig_atomic_t g_hangUp = 0;
 
-void onSignal(int)
+void onSignal(int sig)
 {
-    g_stop = 1;
+    if (sig == SIGUSR1)
+        g_callIn = 1;
+    else if (sig == SIGUSR2)
+        g_hangUp = 1;
+    else
+        g_stop = 1;
 }
 
 double nowMs()
@@ -45,27 +55,24 @@ struct Outgoing
     qsizetype sent = 0;
 };
 
-class Line
+// What goes out on the terminal, in order; with pacing, character i goes when its stop bit
+// would be in.
+class Writer
 {
 public:
-    Line(int master, Kq7400Model& model, bool pace) : m_master(master), m_model(model), m_pace(pace)
-    {
-    }
+    Writer(int master, bool pace) : m_master(master), m_pace(pace) {}
 
-    void take(const QByteArray& bytes)
+    bool pace() const { return m_pace; }
+
+    // Queues bytes whose first character may go at startMs (after what is queued already).
+    void queue(const QByteArray& bytes, double startMs)
     {
-        const double now = nowMs();
-        for (char c : bytes) {
-            if (m_pending.isEmpty())
-                m_lineStartMs = now;
-            m_pending += c;
-            if (c == '\n') {
-                handle(m_pending);
-                m_pending.clear();
-            }
-        }
-        if (m_pending.size() > Kq7400Model::kInputBuffer)
-            m_pending.remove(0, m_pending.size() - Kq7400Model::kInputBuffer);
+        if (bytes.isEmpty())
+            return;
+        if (m_pace)
+            startMs = std::max(startMs, m_lineFreeMs);
+        m_lineFreeMs = startMs + static_cast<double>(bytes.size()) * Kq7400Model::kCharMs;
+        m_out.push_back({bytes, startMs, 0});
     }
 
     // Writes what is due; returns ms until the next character is due, or -1 when idle.
@@ -100,30 +107,85 @@ public:
     }
 
 private:
+    int m_master;
+    bool m_pace;
+    double m_lineFreeMs = 0;
+    std::deque<Outgoing> m_out;
+};
+
+// The panel on the end of the cable.
+class Line
+{
+public:
+    Line(Writer& writer, Kq7400Model& model) : m_writer(writer), m_model(model) {}
+
+    void take(const QByteArray& bytes)
+    {
+        const double now = nowMs();
+        for (char c : bytes) {
+            if (m_pending.isEmpty())
+                m_lineStartMs = now;
+            m_pending += c;
+            if (c == '\n') {
+                handle(m_pending);
+                m_pending.clear();
+            }
+        }
+        if (m_pending.size() > Kq7400Model::kInputBuffer)
+            m_pending.remove(0, m_pending.size() - Kq7400Model::kInputBuffer);
+    }
+
+private:
     void handle(const QByteArray& line)
     {
         const auto reply = m_model.command(line);
         if (!reply)
             return;
         double start = nowMs();
-        if (m_pace) {
+        if (m_writer.pace()) {
             // The command itself needed its wire time before the device could answer.
             start = std::max(
                 start, m_lineStartMs + static_cast<double>(line.size()) * Kq7400Model::kCharMs);
-            start = std::max(start, m_lineFreeMs);
         }
-        start += reply->delayMs;
-        m_lineFreeMs = start + static_cast<double>(reply->bytes.size()) * Kq7400Model::kCharMs;
-        m_out.push_back({reply->bytes, start, 0});
+        m_writer.queue(reply->bytes, start + reply->delayMs);
     }
 
-    int m_master;
+    Writer& m_writer;
     Kq7400Model& m_model;
-    bool m_pace;
     QByteArray m_pending;
     double m_lineStartMs = 0;
-    double m_lineFreeMs = 0;
-    std::deque<Outgoing> m_out;
+};
+
+// A modem on the cable, with the panel at the far end of its telephone line.
+class ModemLine
+{
+public:
+    ModemLine(Writer& writer, ModemModel& modem) : m_writer(writer), m_modem(modem) {}
+
+    void take(const QByteArray& bytes)
+    {
+        m_modem.receive(bytes, nowMs());
+        collect();
+    }
+    // Lets the line's time pass; returns ms until the modem has something to do, or -1.
+    double tick()
+    {
+        const double now = nowMs();
+        m_modem.advance(now);
+        collect();
+        const double next = m_modem.nextEventMs();
+        return next > 1e200 ? -1 : std::max(0.0, next - now);
+    }
+
+private:
+    void collect()
+    {
+        for (const ModemModel::Output& o : m_modem.takeOutput())
+            m_writer.queue(o.bytes, o.atMs);
+    }
+
+    Writer& m_writer;
+    ModemModel& m_modem;
 };
 
 int openTerminal(QByteArray& slavePath, int& slave)
@@ -197,9 +259,32 @@ int main(int argc, char** argv)
                                  QStringLiteral("Append 16 NULs to every reply."));
     const QCommandLineOption garbage(QStringLiteral("garbage"),
                                      QStringLiteral("Send junk in place of every reply."));
-    parser.addOptions(
-        {pace, firmware, status, records, program, silent, silentAfter, late, shortReply, nul,
-         garbage});
+    const QCommandLineOption modem(
+        QStringLiteral("modem"),
+        QStringLiteral("Play an AT command modem with the KQ-7400 at the far end of its "
+                       "telephone line. SIGUSR1: the panel calls in; SIGUSR2: it hangs up."));
+    const QCommandLineOption number(
+        QStringLiteral("number"),
+        QStringLiteral("With --modem: what dialling NUMBER reaches: panel, busy, no-dialtone "
+                       "or no-answer (repeatable; defaults 5551234=panel, 5550001=busy, "
+                       "5550002=no-dialtone, 5550003=no-answer)."),
+        QStringLiteral("NUMBER=OUTCOME"));
+    const QCommandLineOption callIn(
+        QStringLiteral("call-in"),
+        QStringLiteral("With --modem: the panel calls in s seconds after the start."),
+        QStringLiteral("s"));
+    const QCommandLineOption quick(
+        QStringLiteral("quick"),
+        QStringLiteral("With --modem: the line answers in a fraction of a second."));
+    const QCommandLineOption modemSilent(
+        QStringLiteral("modem-silent"), QStringLiteral("With --modem: the modem answers nothing."));
+    const QCommandLineOption modemError(
+        QStringLiteral("modem-error"),
+        QStringLiteral("With --modem: a command line holding TEXT answers ERROR."),
+        QStringLiteral("TEXT"));
+    parser.addOptions({pace, firmware, status, records, program, silent, silentAfter, late,
+                       shortReply, nul, garbage, modem, number, callIn, quick, modemSilent,
+                       modemError});
     if (!parser.parse(args)) {
         std::fprintf(stderr, "kq7400-sim: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -252,6 +337,46 @@ int main(int argc, char** argv)
         faults.nulPadding = 16;
     faults.garbage = parser.isSet(garbage);
 
+    ModemModel modemModel(model);
+    const bool asModem = parser.isSet(modem);
+    modemModel.setNumber("5551234", ModemModel::Outcome::Panel);
+    modemModel.setNumber("5550001", ModemModel::Outcome::Busy);
+    modemModel.setNumber("5550002", ModemModel::Outcome::NoDialTone);
+    modemModel.setNumber("5550003", ModemModel::Outcome::NoAnswer);
+    for (const QString& entry : parser.values(number)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        const QString outcome = eq < 0 ? QString() : entry.mid(eq + 1);
+        ModemModel::Outcome o;
+        if (outcome == QLatin1String("panel"))
+            o = ModemModel::Outcome::Panel;
+        else if (outcome == QLatin1String("busy"))
+            o = ModemModel::Outcome::Busy;
+        else if (outcome == QLatin1String("no-dialtone"))
+            o = ModemModel::Outcome::NoDialTone;
+        else if (outcome == QLatin1String("no-answer"))
+            o = ModemModel::Outcome::NoAnswer;
+        else {
+            std::fprintf(stderr,
+                         "kq7400-sim: --number takes NUMBER=panel, busy, no-dialtone or "
+                         "no-answer\n");
+            return 2;
+        }
+        modemModel.setNumber(entry.left(eq).toLatin1(), o);
+    }
+    if (parser.isSet(quick)) {
+        ModemModel::Timing& t = modemModel.timing();
+        t.ringPeriodMs = 1000;
+        t.dialToneMs = 300;
+        t.busyMs = 300;
+        t.connectMs = 300;
+        t.answerMs = 300;
+    }
+    modemModel.faults().silent = parser.isSet(modemSilent);
+    modemModel.faults().errorOn = parser.value(modemError).toUpper().toLatin1();
+    double callInAtMs = -1;
+    if (parser.isSet(callIn))
+        callInAtMs = nowMs() + 1000.0 * parser.value(callIn).toDouble();
+
     // The signals only get through while waiting, so the loop sees them at one place.
     sigset_t blocked;
     sigset_t waiting;
@@ -259,13 +384,15 @@ int main(int argc, char** argv)
     sigaddset(&blocked, SIGTERM);
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGHUP);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGUSR2);
     sigprocmask(SIG_BLOCK, &blocked, &waiting);
     struct sigaction sa
     {
     };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2})
         sigaction(sig, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -277,10 +404,31 @@ int main(int argc, char** argv)
     std::printf("%s\n", path.constData());
     std::fflush(stdout);
 
-    Line line(master, model, parser.isSet(pace));
+    Writer writer(master, parser.isSet(pace));
+    Line line(writer, model);
+    ModemLine modemLine(writer, modemModel);
     char buffer[4096];
     while (!g_stop) {
-        const double wait = line.flush();
+        double wait = -1;
+        if (asModem) {
+            if (g_callIn || (callInAtMs >= 0 && nowMs() >= callInAtMs)) {
+                g_callIn = 0;
+                callInAtMs = -1;
+                modemModel.incomingCall(nowMs());
+            }
+            if (g_hangUp) {
+                g_hangUp = 0;
+                modemModel.remoteHangUp(nowMs());
+            }
+            wait = modemLine.tick();
+            if (callInAtMs >= 0) {
+                const double untilCall = std::max(0.0, callInAtMs - nowMs());
+                wait = wait < 0 ? untilCall : std::min(wait, untilCall);
+            }
+        }
+        const double writeWait = writer.flush();
+        if (writeWait >= 0)
+            wait = wait < 0 ? writeWait : std::min(wait, writeWait);
         timespec timeout{};
         if (wait >= 0) {
             const auto ns = static_cast<long long>(wait * 1e6);
@@ -297,8 +445,13 @@ int main(int argc, char** argv)
         }
         if (ready > 0 && (fd.revents & POLLIN)) {
             const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0)
-                line.take(QByteArray(buffer, static_cast<qsizetype>(n)));
+            if (n > 0) {
+                const QByteArray bytes(buffer, static_cast<qsizetype>(n));
+                if (asModem)
+                    modemLine.take(bytes);
+                else
+                    line.take(bytes);
+            }
         } else if (ready > 0) {
             // A hang-up with nothing to read: do not spin on it.
             usleep(10000);

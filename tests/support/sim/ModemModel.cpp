@@ -386,8 +386,8 @@ bool ModemModel::execute(const QByteArray& line, double nowMs, bool& resultDone)
                 if (m_state == State::OnlineCommand || m_state == State::Online)
                     return false;
                 m_state = State::Answering;
-                m_eventMs =
-                    m_incoming || m_rings > 0 ? nowMs + 3000 : nowMs + 1000.0 * m_active.s[7];
+                m_eventMs = m_incoming || m_rings > 0 ? nowMs + m_timing.answerMs
+                                                      : nowMs + 1000.0 * m_active.s[7];
                 resultDone = true;
                 return true;
             case 'D': {
@@ -452,14 +452,14 @@ void ModemModel::dial(const QByteArray& number, double nowMs)
         switch (*found) {
             case Outcome::Panel:
                 m_dialConnects = true;
-                after = kConnectMs;
+                after = m_timing.connectMs;
                 break;
             case Outcome::Busy:
-                after = kBusyMs;
+                after = m_timing.busyMs;
                 m_dialResult = x >= 3 ? BUSY : NO_CARRIER;
                 break;
             case Outcome::NoDialTone:
-                after = kDialToneMs;
+                after = m_timing.dialToneMs;
                 m_dialResult = x == 2 || x == 4 ? NO_DIALTONE : NO_CARRIER;
                 break;
             case Outcome::NoAnswer:
@@ -526,14 +526,14 @@ void ModemModel::advance(double nowMs)
                 m_active.s[1] = m_rings;
                 if (m_active.s[0] > 0 && m_rings >= m_active.s[0]) {
                     m_state = State::Answering;
-                    m_eventMs = t + 3000;
-                } else if (m_rings >= kRingsBeforeGivingUp) {
+                    m_eventMs = t + m_timing.answerMs;
+                } else if (m_rings >= m_timing.ringsBeforeGivingUp) {
                     m_state = State::Command;  // the caller gave up
                     m_rings = 0;
                     m_active.s[1] = 0;
                     m_incoming = false;
                 } else {
-                    m_eventMs = t + kRingPeriodMs;
+                    m_eventMs = t + m_timing.ringPeriodMs;
                 }
                 break;
             case State::Answering:

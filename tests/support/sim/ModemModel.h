@@ -65,12 +65,17 @@ public:
     // Every number dialled, as dialled.
     const QList<QByteArray>& dialled() const { return m_dialled; }
 
-    static constexpr double kRingPeriodMs = 6000;
-    static constexpr double kDialToneMs = 2000;
-    static constexpr double kBusyMs = 4000;
-    static constexpr double kConnectMs = 8000;
-    static constexpr double kUnknownNumberMs = 30000;
-    static constexpr int kRingsBeforeGivingUp = 8;
+    // How long the line takes; a demonstration may shorten all of it.
+    struct Timing
+    {
+        double ringPeriodMs = 6000;
+        double dialToneMs = 2000;  // until NO DIALTONE
+        double busyMs = 4000;      // until BUSY
+        double connectMs = 8000;   // dial to CONNECT
+        double answerMs = 3000;    // answering to CONNECT
+        int ringsBeforeGivingUp = 8;
+    };
+    Timing& timing() { return m_timing; }
 
 private:
     enum class State { Command, Dialling, Ringing, Answering, Online, OnlineCommand };
@@ -116,6 +121,7 @@ private:
 
     Kq7400Model& m_panel;
     ModemFaults m_faults;
+    Timing m_timing;
     QMap<QByteArray, Outcome> m_table;
     State m_state = State::Command;
     Profile m_factory;

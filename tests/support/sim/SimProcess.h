@@ -13,7 +13,13 @@ class SimProcess
 {
 public:
     SimProcess(const QString& program, const QStringList& args, int port = 1)
-        : m_variable(QStringLiteral("KQ7400_COM%1").arg(port).toLatin1())
+        : SimProcess(program, args, QStringLiteral("KQ7400_COM%1").arg(port).toLatin1())
+    {
+    }
+
+    // The same with another variable pointed at the terminal (KQ7400_MODEM1 for --modem).
+    SimProcess(const QString& program, const QStringList& args, const QByteArray& variable)
+        : m_variable(variable)
     {
         m_process.start(program, args);
         if (!m_process.waitForStarted(5000))

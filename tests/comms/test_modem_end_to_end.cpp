@@ -1,0 +1,67 @@
+// A modem call through the real serial control, over a pseudo-terminal, to the simulated
+// device program playing a modem with the panel behind it, in real time.
+
+#include <DeviceCommands.h>
+#include <QtSerialControl.h>
+#include <ScriptedPrompts.h>
+#include <SerialLink.h>
+#include <Services.h>
+#include <SimProcess.h>
+
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+using namespace kq;
+using namespace kq::test;
+
+TEST(ModemEndToEnd, DialReadsADatalogPageThroughTheCallAndSeesTheFarEndHangUp)
+{
+    SimProcess sim(QStringLiteral(KQ_SIM_PATH),
+                   {QStringLiteral("--modem"), QStringLiteral("--quick"),
+                    QStringLiteral("--status"), QStringLiteral("running")},
+                   QByteArrayLiteral("KQ7400_MODEM1"));
+    ASSERT_TRUE(sim.terminal().startsWith("/dev/")) << sim.terminal().toStdString();
+    QTemporaryDir dir;
+    Services services(std::make_unique<QtSerialControl>(), std::make_unique<ScriptedPrompts>(),
+                      std::make_unique<SystemClock>(),
+                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
+                      ProgramFolder(dir.path()));
+
+    std::vector<std::pair<long, long>> events;
+    {
+        auto tapi = services.NewTelephony();
+        QObject::connect(tapi.get(), &Telephony::CallState,
+                         [&](long s, long p) { events.emplace_back(s, p); });
+        const QString name = QStringLiteral("Modem 1 (%1)").arg(QLatin1String(sim.terminal()));
+        ASSERT_TRUE(tapi->SelectLineDevice(name));
+
+        ASSERT_EQ(tapi->PlaceCall(QStringLiteral("T555-1234"), services.Comm1()), 0);
+        ASSERT_TRUE(services.clock().waitUntil(10000, [&] { return tapi->CallConnected(); }));
+
+        int noData = -1;
+        RequestDatalogRecord(services, QStringLiteral("000"), noData);
+        EXPECT_EQ(services.state.iStatus, 0);
+        EXPECT_EQ(noData, 0);
+        EXPECT_EQ(services.state.gReply.size(), 512);
+        EXPECT_TRUE(DatalogReply::parse(services.state.gReply).running());
+
+        ::kill(static_cast<pid_t>(sim.process().processId()), SIGUSR2);
+        ASSERT_TRUE(services.clock().waitUntil(5000, [&] { return events.size() >= 4; }));
+        EXPECT_EQ(events, (std::vector<std::pair<long, long>>{
+                              {LINECALLSTATE_DIALING, 0},
+                              {LINECALLSTATE_CONNECTED, 0},
+                              {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
+                              {LINECALLSTATE_IDLE, 0}}));
+        EXPECT_EQ(tapi->HangUp(), 0);
+
+        // A second call, hung up from this end: the modem confirms going on hook.
+        ASSERT_EQ(tapi->PlaceCall(QStringLiteral("T5551234"), services.Comm1()), 0);
+        ASSERT_TRUE(services.clock().waitUntil(10000, [&] { return tapi->CallConnected(); }));
+        EXPECT_EQ(tapi->HangUp(), 0);
+        EXPECT_FALSE(services.Comm1().callAttached());
+    }
+    sim.stop();
+    EXPECT_EQ(sim.process().exitCode(), 0);
+}
