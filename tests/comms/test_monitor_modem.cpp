@@ -193,3 +193,29 @@ TEST_F(MonitorModemTest, ANumberThatCannotBeDialledIsNotDialled)
     }
     EXPECT_TRUE(env.modem().modem().dialled().isEmpty());
 }
+
+TEST_F(MonitorModemTest, ACallDroppedDuringTheSnapshotLeavesTheWindowNotConnected)
+{
+    // The far panel is slow to answer and the line drops before it does.
+    env.remotePanel().faults().lateMs = 3000;
+    env.prompts().expectMsgBox(QStringLiteral("ERROR Occurred. iStatus =  4, RS-232 Retry Error"));
+    WatchedMonitor m(env.services());
+    bool dropped = false;
+    env.clock().onEvents = [&] {
+        if (!dropped && !env.remotePanel().commands().isEmpty()) {
+            dropped = true;
+            env.modem().remoteHangUp();
+        }
+    };
+    dial(m);
+    EXPECT_TRUE(env.clock().waitUntil(10000, [&] { return m.iHangUp() == 1; }));
+    env.clock().onEvents = nullptr;
+
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(m.beeps, 0);
+    EXPECT_EQ(snapshotBoxes(m), QStringList(25, QStringLiteral("NC")));
+    EXPECT_FALSE(m.cmdGetSnapShot->isEnabled());
+    EXPECT_EQ(m.connectionLamp(), m.imgNotConnected);
+    EXPECT_EQ(m.statuses.last(), kSelectOption);
+    EXPECT_TRUE(m.mnuConnect->isEnabled());
+}
