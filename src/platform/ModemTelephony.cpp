@@ -20,6 +20,7 @@ const QByteArray kNoCarrier = QByteArrayLiteral("\r\nNO CARRIER");
 constexpr int kGuardMs = 1100;
 constexpr int kEscapeReplyMs = 2500;
 constexpr int kHangUpReplyMs = 3000;
+constexpr qsizetype kMaxUnreadData = 65536;
 
 bool isDigits(const QByteArray& text)
 {
@@ -525,7 +526,7 @@ void ModemTelephony::connected(SerialControl* comm)
 {
     m_phase = Phase::Connected;
     m_dropped = false;
-    m_carrierSeen = false;
+    m_carrierSeen = m_port->carrierDetect();
     // What came after the CONNECT line is the call's first data.
     m_data = m_lineBuffer;
     m_lineBuffer.clear();
@@ -571,6 +572,9 @@ void ModemTelephony::pull()
         m_dropped = true;
         m_dropMs = m_clock.elapsedMs();
     }
+    // Nobody reading: keep what a serial port's receive buffer would, the newest.
+    if (m_data.size() > kMaxUnreadData)
+        m_data.remove(0, m_data.size() - kMaxUnreadData);
 }
 
 std::optional<QByteArray> ModemTelephony::nextLine()
@@ -630,6 +634,10 @@ void ModemTelephony::wait(int ms)
 
 bool ModemTelephony::waitResult(int ms)
 {
+    // Without window events a real port takes nothing in: give the modem its guard time to
+    // act on what was sent and go on, so that closing never hangs.
+    if (m_destroying)
+        ms = qMin(ms, kGuardMs);
     const qint64 end = m_clock.elapsedMs() + ms;
     for (;;) {
         pull();

@@ -62,8 +62,9 @@ std::optional<QString> DialCharacters(const QString& dialString);
 // control drops the call.
 //
 // Typical events of a placed call: PlaceCallDone(id, 0), DIALING, CONNECTED; a failed one ends
-// with BUSY or DISCONNECTED (mode: BUSY, NOANSWER, NODIALTONE, UNREACHABLE, UNAVAIL) and then
-// IDLE. A connected call dropped by the far end gives DISCONNECTED (NORMAL) and then IDLE, only
+// with BUSY or DISCONNECTED (mode: NOANSWER, NODIALTONE, UNREACHABLE, UNAVAIL) and then IDLE; a
+// modem that refuses or never answers its initialisation gives only PlaceCallDone(id, 1). An
+// attempt that has ended keeps the line until HangUp(). A connected call dropped by the far end gives DISCONNECTED (NORMAL) and then IDLE, only
 // after the data that came before the drop has been read. An answered call gives OFFERING on
 // each ring, then ACCEPTED and CONNECTED.
 class Telephony : public QObject

@@ -61,7 +61,22 @@ TEST(ModemEndToEnd, DialReadsADatalogPageThroughTheCallAndSeesTheFarEndHangUp)
         ASSERT_TRUE(services.clock().waitUntil(10000, [&] { return tapi->CallConnected(); }));
         EXPECT_EQ(tapi->HangUp(), 0);
         EXPECT_FALSE(services.Comm1().callAttached());
+
+        // A third, left up when the control goes: it hangs up on its way out, without window
+        // events to read the modem's answers by.
+        ASSERT_EQ(tapi->PlaceCall(QStringLiteral("T5551234"), services.Comm1()), 0);
+        ASSERT_TRUE(services.clock().waitUntil(10000, [&] { return tapi->CallConnected(); }));
+        tapi.reset();
+        EXPECT_FALSE(services.Comm1().callAttached());
     }
+    // The modem was left on hook: a new control initialises it and connects again.
+    auto again = services.NewTelephony();
+    ASSERT_TRUE(
+        again->SelectLineDevice(QStringLiteral("Modem 1 (%1)").arg(QLatin1String(sim.terminal()))));
+    ASSERT_EQ(again->PlaceCall(QStringLiteral("T5551234"), services.Comm1()), 0);
+    EXPECT_TRUE(services.clock().waitUntil(10000, [&] { return again->CallConnected(); }));
+    EXPECT_EQ(again->HangUp(), 0);
+    again.reset();
     sim.stop();
     EXPECT_EQ(sim.process().exitCode(), 0);
 }

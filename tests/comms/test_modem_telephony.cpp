@@ -290,7 +290,7 @@ TEST_F(ModemTelephonyTest, DestroyingTheControlHangsUpInBoundedTime)
     tapi.reset();
     EXPECT_FALSE(env.modem().carrier());
     EXPECT_FALSE(env.services().Comm1().callAttached());
-    EXPECT_LT(env.clock().elapsedMs() - start, 10000);
+    EXPECT_LE(env.clock().elapsedMs() - start, 3300);
 }
 
 TEST_F(ModemTelephonyTest, AnsweringTakesEachCallOntoComm1)
@@ -392,4 +392,45 @@ TEST(LineDevices, NoneConfigured)
                      [&](long, long result) { failed = result != 0; });
     env.clock().waitUntil(100, [&] { return failed; });
     EXPECT_TRUE(failed);
+}
+
+TEST(ModemDrops, FoundByTheTextOrByTheCarrierLine)
+{
+    struct Case
+    {
+        const char* name;
+        const char* init;
+        bool carrierLine;
+    };
+    const Case cases[] = {
+        {"text only, as on a pseudo-terminal", "ATE0V1Q0X4", false},
+        {"carrier line only, numeric results", "ATE0V0Q0X4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemEnv env;
+        env.modem().setCarrierLine(c.carrierLine);
+        LineDevice device;
+        device.name = ModemEnv::kDeviceName;
+        device.init = QLatin1String(c.init);
+        SimulatedModem& modem = env.modem();
+        ModemTelephony tapi(env.services().clock(), {device},
+                            [&](const LineDevice&) { return modem.port(); });
+        tapi.setPollInterval(0);
+        std::vector<Ev> seen;
+        QObject::connect(&tapi, &Telephony::CallState, [&](long s, long p) {
+            seen.push_back({s, p});
+        });
+        ASSERT_EQ(tapi.PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
+        ASSERT_TRUE(env.clock().waitUntil(20000, [&] { return tapi.CallConnected(); }));
+        seen.clear();
+        modem.remoteHangUp();
+        // Whatever came before the drop is read, as a host-mode log reads it.
+        env.clock().waitUntil(1000, [&] {
+            env.services().Comm1().input();
+            return seen.size() >= 2;
+        });
+        EXPECT_EQ(seen, (std::vector<Ev>{{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
+                                         kIdle}));
+    }
 }
