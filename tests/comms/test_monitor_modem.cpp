@@ -153,32 +153,39 @@ TEST_F(MonitorModemTest, ExitAndTheCloseBoxHangUpBeforeGivingThePortBack)
     }
 }
 
-TEST_F(MonitorModemTest, DuringTheDialWaitConnectIsOffAndTheCloseBoxEndsTheWaitFirst)
+TEST_F(MonitorModemTest, DuringTheDialWaitConnectIsOffAndHangupOrTheCloseBoxEndTheWait)
 {
-    WatchedMonitor m(env.services());
-    m.show();
-    bool connectOff = false;
-    bool closed = false;
-    env.clock().onEvents = [&] {
-        if (!env.state().gPlacingCall || closed)
-            return;
-        connectOff = !m.mnuConnect->isEnabled() && !m.mnuEditConfig->isEnabled();
-        // Connect cannot start a second call meanwhile.
-        m.mnuConnect_Click();
-        closed = true;
-        m.close();
-    };
-    const int before = pauses(500);
-    dial(m, QString::fromLatin1(SimulatedModem::kNoAnswerNumber));
-    env.clock().onEvents = nullptr;
+    for (bool closeBox : {false, true}) {
+        WatchedMonitor m(env.services());
+        m.show();
+        bool connectOff = false;
+        bool acted = false;
+        env.clock().onEvents = [&] {
+            if (!env.state().gPlacingCall || acted)
+                return;
+            acted = true;
+            connectOff = !m.mnuConnect->isEnabled() && !m.mnuEditConfig->isEnabled();
+            // Connect cannot start a second call meanwhile.
+            m.mnuConnect_Click();
+            if (closeBox)
+                m.close();
+            else
+                m.mnuHangup->trigger();
+        };
+        const int before = pauses(500);
+        const qsizetype sentBefore = env.modem().sent().size();
+        dial(m, QString::fromLatin1(SimulatedModem::kNoAnswerNumber));
+        env.clock().onEvents = nullptr;
 
-    EXPECT_TRUE(connectOff);
-    EXPECT_LT(pauses(500) - before, 10);
-    EXPECT_FALSE(m.isVisible());
-    EXPECT_EQ(m.iHangUp(), 1);
-    EXPECT_TRUE(sentHangUp());
-    EXPECT_EQ(env.modem().modem().dialled().size(), 1);
-    EXPECT_TRUE(env.services().port().portOpen());
+        EXPECT_TRUE(connectOff) << closeBox;
+        EXPECT_LT(pauses(500) - before, 10) << closeBox;
+        EXPECT_EQ(m.isVisible(), !closeBox);
+        EXPECT_EQ(m.iHangUp(), 1) << closeBox;
+        EXPECT_TRUE(env.modem().sent().mid(sentBefore).contains("ATH0")) << closeBox;
+        EXPECT_TRUE(m.mnuConnect->isEnabled()) << closeBox;
+        EXPECT_EQ(env.services().port().portOpen(), closeBox);
+    }
+    EXPECT_EQ(env.modem().modem().dialled().size(), 2);
 }
 
 TEST_F(MonitorModemTest, ANumberThatCannotBeDialledIsNotDialled)
