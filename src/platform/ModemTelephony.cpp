@@ -33,6 +33,13 @@ bool isDigits(const QByteArray& text)
     return true;
 }
 
+// The device's initialisation string as sent; an empty one would get no answer at all.
+QByteArray initCommand(const LineDevice& d)
+{
+    const QByteArray init = d.init.trimmed().toLatin1();
+    return (init.isEmpty() ? QByteArrayLiteral("AT") : init) + '\r';
+}
+
 }  // namespace
 
 std::vector<LineDevice> ConfiguredLineDevices(const SettingsStore& settings)
@@ -357,7 +364,7 @@ long ModemTelephony::PlaceCall(const QString& dialString, SerialControl& comm)
     m_dial = dial->toLatin1();
     m_comm = &comm;
     const LineDevice& d = m_devices[static_cast<std::size_t>(m_index)];
-    m_port->output(d.init.toLatin1() + '\r');
+    m_port->output(initCommand(d));
     m_phase = Phase::Init;
     m_deadline = m_clock.elapsedMs() + kCommandTimeoutMs;
     return 0;
@@ -386,7 +393,7 @@ long ModemTelephony::AnswerCalls(SerialControl* comm)
     m_answering = true;
     m_answerComm = comm;
     const LineDevice& d = m_devices[static_cast<std::size_t>(m_index)];
-    m_port->output(d.init.toLatin1() + '\r');
+    m_port->output(initCommand(d));
     m_phase = Phase::AnswerInit;
     m_deadline = m_clock.elapsedMs() + kCommandTimeoutMs;
     return 0;

@@ -89,7 +89,8 @@ public:
 
     // The current line device; -1 when there is none.
     virtual int LineDeviceIndex() const = 0;
-    // Ignored while a call is placed or connected; an index out of range is kept as -1.
+    // Ignored while a call is placed, connected or being answered; an index out of range makes
+    // it -1 (no device).
     virtual void setLineDeviceIndex(int index) = 0;
     // Makes the device of that name (exact, then ignoring case) current; false when none
     // has that name, the current device then stays.

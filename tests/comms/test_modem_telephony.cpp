@@ -434,3 +434,18 @@ TEST(ModemDrops, FoundByTheTextOrByTheCarrierLine)
                                          kIdle}));
     }
 }
+
+TEST(ModemInit, AnEmptyInitialisationStringStillDials)
+{
+    ModemEnv env;
+    LineDevice device;
+    device.name = ModemEnv::kDeviceName;
+    device.init = QStringLiteral("  ");
+    SimulatedModem& modem = env.modem();
+    ModemTelephony tapi(env.services().clock(), {device},
+                        [&](const LineDevice&) { return modem.port(); });
+    tapi.setPollInterval(0);
+    ASSERT_EQ(tapi.PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
+    EXPECT_TRUE(env.clock().waitUntil(20000, [&] { return tapi.CallConnected(); }));
+    EXPECT_EQ(modem.modem().commandLines().value(0), QByteArray("AT"));
+}
