@@ -303,3 +303,30 @@ TEST_F(MonitorTest, CommandsThatNeedAConnectionStateRefuseOtherwise)
                            "frmGetDatalogRecord:frmMonitorKQ7400",
                            "frmChartDatalogs:frmMonitorKQ7400", "frmCompactDB:frmMonitorKQ7400"}));
 }
+
+TEST_F(MonitorTest, TheCloseBoxDuringASnapshotClosesOnceTheReplyIsIn)
+{
+    env.model().faults().lateMs = 300;
+    WatchedMonitor m(env.services());
+    m.show();
+    connectDirect(m);
+    bool exitOff = false;
+    bool closed = false;
+    env.clock().onEvents = [&] {
+        if (closed)
+            return;
+        closed = true;
+        exitOff = !m.mnuExit->isEnabled() && !m.mnuHangup->isEnabled();
+        m.close();
+        m.mnuExit_Click();
+    };
+    env.state().iComPort = 3;
+    m.cmdGetSnapShot->click();
+    env.clock().onEvents = nullptr;
+
+    EXPECT_TRUE(exitOff);
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_EQ(m.txtVLabel[4]->text(), QStringLiteral("STATUS   MANUAL STOP"));
+    EXPECT_EQ(env.state().iComPort, 1);
+    EXPECT_TRUE(env.services().Comm1().portOpen());
+}
