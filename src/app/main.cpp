@@ -11,6 +11,7 @@
 #include <frmGetDatalogRecord.h>
 #include <frmHostMode.h>
 #include <frmKQ7400ModemConfig.h>
+#include <frmMonitorKQ7400.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
     services.windows.frmKQ7400ModemConfig = kq::openKQ7400ModemConfig;
     services.windows.frmHostMode = kq::openHostMode;
+    services.windows.frmMonitorKQ7400 = kq::openMonitor;
 
     kq::Main(services);
     return 0;

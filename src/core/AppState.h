@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace kq {
 
@@ -69,6 +70,13 @@ struct AppState
     std::array<QString, 51> gRecordFields;
     int gDatalogViewOpen = 0;
     int gIndex = 0;
+
+    // Modem calls: set by the dial and the call events, read by the waits.
+    bool gbCallConnected = false;
+    int gPlacingCall = 0;
+    int gCallEnded = 0;
+    // The result of the last PlaceCall or HangUp; nothing before the first.
+    std::optional<long> gTapiResult;
 
     // Print dialog results
     int gBeginPage = 0;

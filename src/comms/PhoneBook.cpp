@@ -1,0 +1,106 @@
+#include "PhoneBook.h"
+
+#include <FileRoutines.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kq {
+
+namespace {
+
+// Lines as the file routines read them: broken at LF, a CR before it dropped. visit returns
+// false to stop.
+template <typename Visit>
+void forEachLine(const QByteArray& bytes, Visit visit)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!visit(fromBytes(line)))
+            return;
+        start = next;
+    }
+}
+
+}  // namespace
+
+PhoneRecord ParsePhoneLine(const QString& line)
+{
+    int position = 1;
+    PhoneRecord record;
+    record.site = ParseString(position, line, QStringLiteral("="));
+    record.number = ParseString(position, line, QStringLiteral("="));
+    return record;
+}
+
+std::vector<PhoneRecord> ReadPhoneBook(const QByteArray& bytes)
+{
+    std::vector<PhoneRecord> records;
+    forEachLine(bytes, [&](const QString& line) {
+        if (!line.isEmpty())
+            records.push_back(ParsePhoneLine(line));
+        return static_cast<int>(records.size()) < kPhoneBookSlots;
+    });
+    return records;
+}
+
+PhoneSave AppendPhoneRecord(const QString& path, const PhoneRecord& record)
+{
+    if (record.site.isEmpty())
+        return PhoneSave::EmptySite;
+    if (record.site.contains(QLatin1Char('=')) || record.number.contains(QLatin1Char('=')))
+        return PhoneSave::HasEquals;
+
+    QByteArray bytes;
+    if (QFileInfo(path).exists()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return PhoneSave::WriteFailed;
+        bytes = file.readAll();
+    }
+
+    // Compared as it will read back from the 8-bit file.
+    const QString line = fromBytes(toBytes(record.site + QLatin1Char('=') + record.number));
+    int count = 0;
+    bool duplicate = false;
+    forEachLine(bytes, [&](const QString& existing) {
+        duplicate = existing == line;
+        if (!existing.isEmpty())
+            ++count;
+        return !duplicate;
+    });
+    if (duplicate)
+        return PhoneSave::Duplicate;
+    if (count >= kPhoneBookMaxRecords)
+        return PhoneSave::Full;
+
+    if (bytes.endsWith('\r'))
+        bytes += '\n';
+    else if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    bytes += toBytes(line + kCrLf);
+    return WriteFileAtomically(path, bytes) ? PhoneSave::Saved : PhoneSave::WriteFailed;
+}
+
+std::optional<QString> NodeNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 2)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int value = text.toInt();
+    if (value < 1 || value > 99)
+        return std::nullopt;
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace kq
