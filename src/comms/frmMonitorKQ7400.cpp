@@ -80,16 +80,6 @@ QLineEdit* box(const QString& name, QWidget* parent)
     return edit;
 }
 
-// Shows the hourglass for as long as it lives.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 frmMonitorKQ7400::frmMonitorKQ7400(Services& services, QWidget* parent)
@@ -460,6 +450,7 @@ void frmMonitorKQ7400::runSnapshot()
     showStatus(kGettingSnapshot);
     {
         WaitCursor hourglass;
+        hourglass.set(true);
         LoadValues();
     }
     // A hang-up while the snapshot was read (a dropped call) leaves the window not connected.
