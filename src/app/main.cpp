@@ -8,6 +8,7 @@
 #include <frm3Button.h>
 #include <frmBrowser.h>
 #include <frmTransferData.h>
+#include <WizardSteps.h>
 
 #include <QApplication>
 #include <memory>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmProgramGlobal = kq::openProgramGlobal;
 
     kq::Main(services);
     return 0;
