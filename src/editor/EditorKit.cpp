@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -150,7 +151,8 @@ CharFilter::CharFilter(QWidget* box, Allowed allowed, Refused refused)
     if (!edit->validator())
         edit->setValidator(m_validator);
     connect(edit, &QLineEdit::inputRejected, this, [this] {
-        if (!m_validator->refused.isNull())
+        // Only text the user put in is reported; the list putting an entry in is not.
+        if (m_userInput && !m_validator->refused.isNull())
             m_refused(m_validator->refused);
         m_validator->refused = QChar();
     });
@@ -163,7 +165,19 @@ void CharFilter::onControlCode(int code, std::function<void()> action)
 
 bool CharFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    const bool pasting =
+        type == QEvent::Drop || type == QEvent::ContextMenu ||
+        (type == QEvent::MouseButtonRelease &&
+         static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) ||
+        (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste));
+    if (pasting && !m_userInput) {
+        m_userInput = true;
+        watched->event(event);
+        m_userInput = false;
+        return true;
+    }
+    if (type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     int code = -1;

@@ -65,6 +65,7 @@ private:
     Refused m_refused;
     Validator* m_validator;
     std::map<int, std::function<void()>> m_controls;
+    bool m_userInput = false;
 };
 
 // The checks a window runs when the focus leaves one of its boxes, kept so that no route

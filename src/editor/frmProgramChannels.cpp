@@ -125,10 +125,6 @@ void frmProgramChannels::build()
     connect(cmdBackAScreen, &QPushButton::clicked, this, &frmProgramChannels::cmdBackAScreen_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmProgramChannels::cmdCancel_Click);
 
-    checks.add(cboChannelNumber, [this] {
-        m_services.state.gChannel = cboChannelNumber->currentIndex();
-        return FieldChecks::Accepted;
-    });
     checks.add(cboType, [this] {
         cboType_Validate();
         return FieldChecks::Accepted;

@@ -268,11 +268,13 @@ TEST_F(EditorKitTest, KeyFilterRefusesCharactersWhicheverWayTheyArrive)
 
     QApplication::clipboard()->setText(QStringLiteral("PUMP (1)"));
     env.prompts().expectMsgBox(QStringLiteral("Invalid Character - ( -"));
-    step->text->paste();
+    QTest::keyClick(step->text, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(step->text->text(), QStringLiteral("Ab"));
+    step->text->setText(QStringLiteral("(set by the program)"));
+    step->text->setText(QStringLiteral("Ab"));
     QApplication::clipboard()->setText(QStringLiteral("PUMP 1"));
     step->text->selectAll();
-    step->text->paste();
+    QTest::keyClick(step->text, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(step->text->text(), QStringLiteral("PUMP 1"));
 
     // Number boxes take digits only, silently.
