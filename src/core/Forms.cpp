@@ -43,7 +43,11 @@ void StatusBar::setPanelText(int panel, const QString& text)
 {
     if (panel < 1 || panel > panelCount())
         return;
-    m_panels[static_cast<size_t>(panel - 1)].label->setText(text);
+    QLabel* label = m_panels[static_cast<size_t>(panel - 1)].label;
+    label->setText(text);
+    // Painted now: callers often pause or block right after setting a status.
+    if (label->isVisible())
+        label->repaint();
 }
 
 void SetStatusText(const AppState& state, StatusBar* bar, int panel, const QString& text,

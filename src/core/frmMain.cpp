@@ -260,6 +260,8 @@ void frmMain::mnuProgramKQ7400_Click()
             }
             s.gFileName = defaultProgram;
             LoadProgramFile(m_services, s.gFileName, s.gUsePcClock);
+            if (s.gFileName.isEmpty())
+                return endUnloaded();
             s.gRunFlag = 1;
             break;
         }
@@ -286,6 +288,8 @@ void frmMain::mnuProgramKQ7400_Click()
             }
             s.gFileName = withPgmEnding(*chosen);
             LoadProgramFile(m_services, s.gFileName, s.gUsePcClock);
+            if (s.gFileName.isEmpty())
+                return endUnloaded();
             s.gRunFlag = 1;
             break;
         }
@@ -301,6 +305,13 @@ void frmMain::mnuProgramKQ7400_Click()
     s.gUserComments.clear();
     s.g3ButtonMode = 0;
     m_services.folder().makeCurrent();
+}
+
+void frmMain::endUnloaded()
+{
+    // The load has said why it failed; the editor is not opened over an empty table.
+    m_services.state.gRunFlag = 0;
+    m_services.state.g3ButtonMode = 0;
 }
 
 void frmMain::mnuDownloadFile_Click()
@@ -329,6 +340,9 @@ void frmMain::mnuFilePrint_Click()
         if (s.gFileName.right(3).toUpper() != QLatin1String("PGM"))
             s.gFileName = withPgmEnding(s.gFileName);
         LoadProgramFile(m_services, s.gFileName, 0);
+        // The load has said why it failed; no sheet over an empty table.
+        if (s.gFileName.isEmpty())
+            return;
         s.gRet = 7;
     } else if (s.gChoice == mbNo) {
         // Relative to the current folder: the program folder since start-up and each Configure.

@@ -45,13 +45,31 @@ QString QtSerialControl::deviceForPort(int port)
 void QtSerialControl::setSettings(const QString& settings)
 {
     m_settings = settings;
+    // Callers change the line of an open port (the modem set-up, host mode): at once.
+    if (m_serial.isOpen())
+        applySettings();
+}
+
+void QtSerialControl::applySettings()
+{
+    // "9600,N,8,1"
+    const QStringList parts = m_settings.split(QLatin1Char(','));
+    m_serial.setBaudRate(parts.value(0, QStringLiteral("9600")).toInt());
+    m_serial.setParity(parityOf(parts.value(1, QStringLiteral("N"))));
+    m_serial.setDataBits(
+        static_cast<QSerialPort::DataBits>(parts.value(2, QStringLiteral("8")).toInt()));
+    m_serial.setStopBits(parts.value(3) == QLatin1String("2") ? QSerialPort::TwoStop
+                                                              : QSerialPort::OneStop);
+    m_serial.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtSerialControl::setInBufferSize(int size)
 {
-    m_inBufferSize = size;
+    // Takes effect on an open port as well.
+    m_serial.setReadBufferSize(qMax(0, size));
 }
 
+// The port writes everything it is given; there is no transmit buffer size to keep.
 void QtSerialControl::setOutBufferSize(int) {}
 
 void QtSerialControl::setCommPort(int port)
@@ -77,14 +95,7 @@ bool QtSerialControl::setPortOpen(bool open)
         m_error = m_serial.errorString();
         return false;
     }
-    // "9600,N,8,1"
-    const QStringList parts = m_settings.split(QLatin1Char(','));
-    m_serial.setBaudRate(parts.value(0, QStringLiteral("9600")).toInt());
-    m_serial.setParity(parityOf(parts.value(1, QStringLiteral("N"))));
-    m_serial.setDataBits(static_cast<QSerialPort::DataBits>(parts.value(2, QStringLiteral("8")).toInt()));
-    m_serial.setStopBits(parts.value(3) == QLatin1String("2") ? QSerialPort::TwoStop
-                                                               : QSerialPort::OneStop);
-    m_serial.setFlowControl(QSerialPort::NoFlowControl);
+    applySettings();
     m_error.clear();
     return true;
 }

@@ -329,6 +329,49 @@ TEST_F(MainWindowTest, ConfigureFromFileAlwaysEndsTheNameInPgm)
     }
 }
 
+TEST_F(MainWindowTest, AFailedLoadOpensNeitherTheEditorNorTheSheet)
+{
+    struct Case
+    {
+        const char* name;
+        int chooserAnswer;   // -1: Print
+        const char* chosen;  // nothing: no file dialog
+        QString failed;      // the file named in the load's error
+    };
+    const QString unreadable = programFile(QStringLiteral("default.pgm"));
+    QFile::setPermissions(unreadable, {});
+    const Case cases[] = {
+        {"configure, create new from an unreadable template", 0, nullptr, unreadable},
+        {"configure, chosen file gone after the pgm renaming", 2, "GONE.txt",
+         env.path(QStringLiteral("GONE.pgm"))},
+        {"print, chosen file gone", -1, "GONE.PGM", env.path(QStringLiteral("GONE.PGM"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failed == unreadable && QFile(unreadable).open(QIODevice::ReadOnly))
+            continue;  // the file's permissions do not bind this user (root)
+        opened.log.clear();
+        opened.chooserAnswer = c.chooserAnswer;
+        if (c.chooserAnswer < 0)
+            env.prompts().expectMsgBox(QStringLiteral("Select YES"), mbYes);
+        if (c.chosen)
+            env.prompts().expectOpenFile(env.path(QString::fromLatin1(c.chosen)));
+        env.prompts().expectMsgBox(QStringLiteral("Error!  Cannot Open ") + c.failed +
+                                   QStringLiteral(" File."));
+        if (c.chooserAnswer < 0)
+            main.mnuFilePrint_Click();
+        else
+            main.mnuProgramKQ7400_Click();
+
+        EXPECT_FALSE(opened.names().contains(QStringLiteral("frmProgramGlobal")));
+        EXPECT_FALSE(opened.names().contains(QStringLiteral("frmDisplayConfig")));
+        EXPECT_EQ(env.state().gRunFlag, 0);
+        EXPECT_EQ(env.state().g3ButtonMode, 0);
+        EXPECT_EQ(env.state().gRet, 0);
+        EXPECT_TRUE(main.Timer1->isActive());
+    }
+}
+
 TEST_F(MainWindowTest, PrintLoadsAFileOrTheBlankForm)
 {
     struct Case
