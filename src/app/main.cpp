@@ -7,6 +7,7 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmDisplayConfig.h>
 #include <frmTransferData.h>
 #include <WizardSteps.h>
 
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
     services.windows.frmProgramGlobal = kq::openProgramGlobal;
+    services.windows.frmDisplayConfig = kq::openDisplayConfig;
+    services.windows.frmViewScreens = kq::openViewScreens;
 
     kq::Main(services);
     return 0;

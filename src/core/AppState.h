@@ -57,6 +57,8 @@ struct AppState
     int gRet = 0;
     int gChannel = 0;
     int gFormLoaded = 0;
+    // Set when a text box refuses a key or a pasted text; nothing reads it back.
+    bool gbInvalidEntry = false;
 
     // Connections and datalogs
     QString gConnectType;

@@ -21,6 +21,7 @@ struct WindowOpeners
     Opener frmProgramGlobal;  // first step of the configuration editor
     Opener frmTransferData;   // transfers; the caller sets gTransferMode first
     Opener frmDisplayConfig;  // configuration sheet; gRet 7 or 8 chooses the print mode
+    Opener frmViewScreens;    // view-screen step of the wizard, the sheet's Previous Screen
     Opener frmMonitorKQ7400;  // monitor
     Opener frmHostMode;       // host mode
 
