@@ -1,5 +1,6 @@
 #include "EditorKit.h"
 
+#include <FileRoutines.h>
 #include <NumberingMaps.h>
 #include <Services.h>
 
@@ -48,11 +49,8 @@ bool IsLabelKeyChar(QChar c)
 
 QChar FirstInvalidLabelChar(const QString& text, const QString& invalidChars)
 {
-    for (QChar c : text) {
-        if (c.unicode() > 255 || invalidChars.contains(c))
-            return c;
-    }
-    return {};
+    const int position = FirstRefusedChar(text, invalidChars);
+    return position > 0 ? text[position - 1] : QChar();
 }
 
 void ShowInvalidCharacter(Services& services, QChar c)

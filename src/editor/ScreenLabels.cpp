@@ -1,6 +1,7 @@
 #include "ScreenLabels.h"
 
 #include "WizardSteps.h"
+#include "frmDisplayConfig.h"
 
 #include <FileRoutines.h>
 #include <Forms.h>
@@ -150,7 +151,9 @@ void frmScreenLabels::build()
         // Any character a three-place box takes; the check decides on leaving.
         new CharFilter(
             node,
-            [](QChar c) { return c.unicode() >= 32 && c.unicode() <= 255 && c != QChar(127); },
+            [](QChar c) {
+                return c.unicode() >= 32 && c.unicode() != 127 && IsFileOrDeviceChar(c);
+            },
             [](QChar) {});
         auto* label = new QComboBox(this);
         label->setObjectName(QStringLiteral("cboViewLabel%1").arg(i));
@@ -373,8 +376,7 @@ void openViewScreens(Services& services, QWidget* owner)
 
 void openConfigurationSheet(Services& services, QWidget* owner)
 {
-    if (services.windows.frmDisplayConfig)
-        services.windows.frmDisplayConfig(services, owner);
+    openDisplayConfig(services, owner);
 }
 
 }  // namespace kq

@@ -134,8 +134,10 @@ void frmProgramChannels::build()
     checks.add(medTime, [this] { return medTime_Validate(); });
     checks.exempt(cmdCancel);
 
-    auto* filter = new CharFilter(cboUserLabel, IsLabelKeyChar,
-                                  [this](QChar c) { ShowInvalidCharacter(m_services, c); });
+    auto* filter = new CharFilter(cboUserLabel, IsLabelKeyChar, [this](QChar c) {
+        m_services.state.gbInvalidEntry = true;
+        ShowInvalidCharacter(m_services, c);
+    });
     filter->onControlCode(13, [this] { cboUserLabel_Click(); });
 }
 
