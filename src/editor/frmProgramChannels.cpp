@@ -126,7 +126,10 @@ void frmProgramChannels::build()
     connect(cmdCancel, &QPushButton::clicked, this, &frmProgramChannels::cmdCancel_Click);
 
     checks.add(cboType, [this] {
-        cboType_Validate();
+        // Leaving the box applies the rule of a type not yet applied; re-applying it would
+        // give a sensor sharing the node before it its own node again.
+        if (cboType->currentText() != m_typeApplied)
+            cboType_Validate();
         return FieldChecks::Accepted;
     });
     checks.add(cboUserLabel, [this] { return cboUserLabel_Validate(); });
@@ -348,6 +351,7 @@ void frmProgramChannels::cboType_Validate()
     AppState& s = m_services.state;
     const int r = s.gChannel;
     const QString type = cboType->currentText();
+    m_typeApplied = type;
     if (type == kSwitch) {
         if (IsModuleHead(r)) {
             s.gProgramTable.set(r, 5, QStringLiteral(" "));

@@ -67,6 +67,8 @@ private:
     void showDelayForClass(const QString& cls, const QString& delayText);
     void outputsFromField(int row);
     void makeUnusedSwitch();
+
+    QString m_typeApplied;
 };
 
 }  // namespace kq

@@ -142,6 +142,8 @@ void frmProgramGlobal::build()
 
     Timer2 = new QTimer(this);
     connect(Timer2, &QTimer::timeout, this, &frmProgramGlobal::Timer2_Timer);
+    // The clock stops with the window's unload, not when a later step is shown over it.
+    connect(this, &QDialog::finished, Timer2, &QTimer::stop);
 
     for (int i = 0; i < 6; ++i) {
         checks.add(medOutputDelayTime[static_cast<size_t>(i)],

@@ -157,7 +157,9 @@ TEST_F(ProgramChannelsTest, ASharedNodeSensorSurvivesPaging)
     pick(w->cboChannelNumber, QStringLiteral("20"));
     EXPECT_EQ(w->cboType->currentText(), QStringLiteral("DSG-DUS"));
     EXPECT_EQ(w->medNodeNumber->text(), QStringLiteral("17"));
-    w->cmdNextChannel->click();
+    // Passing through the type box on the way to Next leaves the shared node alone.
+    w->cboType->setFocus();
+    QTest::mouseClick(w->cmdNextChannel, Qt::LeftButton);
     EXPECT_EQ(w->medNodeNumber->text(), QStringLiteral("20"));
     w->cmdPrevChannel->click();
     EXPECT_EQ(cell(8, 5), QStringLiteral("P"));

@@ -187,9 +187,11 @@ TEST_F(ProgramGlobalTest, CancelAndTheCloseBoxStoreNothing)
     EXPECT_TRUE(env.opened.isEmpty());
 }
 
-TEST_F(ProgramGlobalTest, ClockTicksEvery900Milliseconds)
+TEST_F(ProgramGlobalTest, TheClockRunsUntilTheWindowUnloads)
 {
     auto w = open();
     EXPECT_TRUE(w->Timer2->isActive());
     EXPECT_EQ(w->Timer2->interval(), 900);
+    w->cmdSave->click();
+    EXPECT_FALSE(w->Timer2->isActive());
 }
