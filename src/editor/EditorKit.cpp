@@ -62,6 +62,44 @@ void ShowInvalidCharacter(Services& services, QChar c)
 
 namespace {
 
+// Marks the time the line edit of a combo box spends handling its focus leaving.
+class LeavingFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool leaving = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut || leaving)
+            return false;
+        leaving = true;
+        watched->event(event);
+        leaving = false;
+        return true;
+    }
+};
+
+}  // namespace
+
+void OnPick(QComboBox* combo, QObject* context, std::function<void(int)> action)
+{
+    LeavingFilter* filter = nullptr;
+    if (QLineEdit* edit = combo->lineEdit()) {
+        // The focus leaves through the box or its line edit, whichever held it.
+        filter = new LeavingFilter(combo);
+        edit->installEventFilter(filter);
+        combo->installEventFilter(filter);
+    }
+    QObject::connect(combo, &QComboBox::activated, context, [filter, action](int index) {
+        if (!filter || !filter->leaving)
+            action(index);
+    });
+}
+
+namespace {
+
 // Digits only, for text pasted or dropped into a numeric box.
 class DigitValidator : public QValidator
 {

@@ -34,6 +34,11 @@ QChar FirstInvalidLabelChar(const QString& text, const QString& invalidChars);
 // "Invalid Character - x - Cannot use this Character!", titled "Invalid Character".
 void ShowInvalidCharacter(Services& services, QChar c);
 
+// Runs action with the list position when the user picks an entry of the combo box's list.
+// An editable box also reports its typed text as a pick when the focus leaves it and the text
+// matches an entry; that is not passed on.
+void OnPick(QComboBox* combo, QObject* context, std::function<void(int)> action);
+
 // A box for a number of a few digits. Only digits can be typed or pasted; code may still show
 // other text in it (a switched-off node shows "--").
 class NumericBox : public QLineEdit

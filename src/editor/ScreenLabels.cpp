@@ -168,8 +168,7 @@ void frmScreenLabels::build()
         grid->addWidget(node, i + 1, 1);
         grid->addWidget(label, i + 1, 2);
 
-        connect(label, &QComboBox::activated, this,
-                [this, i](int listIndex) { cboViewLabel_Click(i, listIndex); });
+        OnPick(label, this, [this, i](int listIndex) { cboViewLabel_Click(i, listIndex); });
         checks.add(label, [this, i] { return cboViewLabel_Validate(i); });
         checks.onGotFocus(label, [this, i] { cboViewLabel_GotFocus(i); });
         checks.add(node, [this, i] { return medDeviceNode_Validate(i); });

@@ -117,7 +117,7 @@ void frmProgramChannels::build()
             &frmProgramChannels::cboChannelNumber_Click);
     connect(cboClass, &QComboBox::activated, this, [this] { cboClass_Click(); });
     connect(cboType, &QComboBox::activated, this, [this] { cboType_Click(); });
-    connect(cboUserLabel, &QComboBox::activated, this, [this] { cboUserLabel_Click(); });
+    OnPick(cboUserLabel, this, [this](int) { cboUserLabel_Click(); });
     connect(cmdPrevChannel, &QPushButton::clicked, this, &frmProgramChannels::cmdPrevChannel_Click);
     connect(cmdNextChannel, &QPushButton::clicked, this, &frmProgramChannels::cmdNextChannel_Click);
     connect(cmdSaveLabel, &QPushButton::clicked, this, &frmProgramChannels::cmdSaveLabel_Click);

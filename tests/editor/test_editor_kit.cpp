@@ -4,6 +4,7 @@
 #include <TestEnv.h>
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -282,4 +283,29 @@ TEST_F(EditorKitTest, KeyFilterRefusesCharactersWhicheverWayTheyArrive)
     step->b->clear();
     QTest::keyClicks(step->b, QStringLiteral("1x2"));
     EXPECT_EQ(step->b->text(), QStringLiteral("12"));
+}
+
+TEST_F(EditorKitTest, APickFromTheListCountsButLeavingWithAMatchingTextDoesNot)
+{
+    auto* combo = new QComboBox(step.get());
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("THREE")});
+    step->layout()->addWidget(combo);
+    combo->show();
+    std::vector<int> picks;
+    OnPick(combo, step.get(), [&picks](int index) { picks.push_back(index); });
+
+    combo->setFocus();
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("TWO"));
+    step->text->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(picks.empty()) << "leaving a typed text that matches an entry is no pick";
+
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect item = view->visualRect(view->model()->index(2, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(picks, std::vector<int>{2});
+    EXPECT_EQ(combo->currentText(), QStringLiteral("THREE"));
 }
