@@ -154,6 +154,11 @@ TEST_F(ProgramGlobalTest, HeadingChecksRunOnLeavingAndOnCtrlLButNotOnEnter)
     env.prompts().expectMsgBox(blank);
     MoveFocus(w->medDLInterval);
     EXPECT_TRUE(w->medDLInterval->hasFocus()) << "the heading does not hold the focus";
+    QTest::mouseClick(heading, Qt::LeftButton);  // the same refusal is not repeated
+    heading->setText(QStringLiteral("x"));
+    heading->clear();
+    env.prompts().expectMsgBox(blank);
+    QTest::mouseClick(heading, Qt::LeftButton);
 
     heading->setFocus();
     env.prompts().expectMsgBox(

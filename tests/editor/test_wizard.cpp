@@ -162,6 +162,22 @@ TEST_F(WizardTest, AFullRunSavesTheValuesSetAndNothingElse)
     }
 }
 
+TEST_F(WizardTest, TheSheetGoesBackToTheViewScreens)
+{
+    frmMain main(env.services());
+    forwardToTheSheet([this](frmDisplayConfig& d) {
+        whenShown<frmViewScreens>([this](frmViewScreens& v) {
+            env.prompts().expectMsgBox(QStringLiteral("Are You SURE you want to CANCEL?"), mbYes);
+            v.cmdCancel->click();
+        });
+        d.cmdBackAScreen->click();
+    });
+    main.mnuProgramKQ7400_Click();
+    EXPECT_TRUE(sheetReached);
+    EXPECT_TRUE(env.prompts().allAnswered());
+    EXPECT_EQ(shownWindow<QDialog>(), nullptr);
+}
+
 TEST_F(WizardTest, PreviousScreensWalkBackAndCancelUnwindsEveryStep)
 {
     frmMain main(env.services());
