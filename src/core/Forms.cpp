@@ -3,6 +3,8 @@
 #include "SerialLink.h"
 #include "Services.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -87,6 +89,36 @@ void CenterForm(QWidget* form)
     const QSize size = form->frameGeometry().size();
     form->move(area.left() + (area.width() - size.width()) / 2,
                area.top() + (area.height() - size.height()) / 2);
+}
+
+QFont FixedPitchFont(qreal pointSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontDatabase::isFixedPitch(QFontInfo(font).family())) {
+        // The system's choice resolved to a proportional family: take one that is not.
+        const QStringList families = QFontDatabase::families();
+        const auto fixed = std::find_if(families.begin(), families.end(), [](const QString& f) {
+            return QFontDatabase::isFixedPitch(f);
+        });
+        if (fixed != families.end())
+            font.setFamily(*fixed);
+    }
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    return font;
+}
+
+void WaitCursor::set(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void BuildInvalidChars(AppState& state)

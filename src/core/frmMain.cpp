@@ -152,12 +152,24 @@ void frmMain::buildToolbar()
         {"&Web Page", "WebPage", "Norvane Inc. Web Page.", QStyle::SP_DirLinkIcon},
         {"&Exit", "Exit", "Exit Program.", QStyle::SP_DialogCloseButton},
     };
+    // Tool buttons drop the "&" of their captions: each gets its Alt+letter as a shortcut,
+    // unless a menu title already answers to that letter.
+    QList<QKeySequence> menuKeys;
+    for (const QAction* menu : menuBar()->actions())
+        menuKeys << QKeySequence::mnemonic(menu->text());
+    // One size for every button, whatever sizes the style's pictures come in.
+    const QSize iconSize(24, 24);
+    Toolbar1->setIconSize(iconSize);
     for (const Button& b : buttons) {
-        QAction* a =
-            Toolbar1->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.caption));
+        const QPixmap picture = style()->standardIcon(b.icon).pixmap(iconSize).scaled(
+            iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QAction* a = Toolbar1->addAction(QIcon(picture), QString::fromLatin1(b.caption));
         a->setObjectName(QLatin1String(b.key));
         a->setData(QLatin1String(b.key));
         a->setToolTip(QString::fromLatin1(b.tip));
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (!key.isEmpty() && !menuKeys.contains(key))
+            a->setShortcut(key);
     }
     connect(Toolbar1, &QToolBar::actionTriggered, this,
             [this](QAction* button) { Toolbar1_ButtonClick(button->data().toString()); });

@@ -34,15 +34,17 @@ int twipsToPixels(int twips, int dpi)
 
 // A character the comments may hold: they become the program file's first line, which must
 // never read as a command line.
-bool commentCharAllowed(char16_t code)
+bool commentCharAllowed(QChar c)
 {
-    return code >= 32 && code <= 124 && code != 41 && code != 62 && code != 92;
+    const char16_t code = c.unicode();
+    return IsFileOrDeviceChar(c) && code >= 32 && code <= 124 && code != 41 && code != 62 &&
+           code != 92;
 }
 
 qsizetype refusedCount(const QString& text)
 {
     return std::count_if(text.cbegin(), text.cend(),
-                         [](QChar c) { return !commentCharAllowed(c.unicode()); });
+                         [](QChar c) { return !commentCharAllowed(c); });
 }
 
 // Keeps refused characters out of the comments when they arrive without a key press (paste,
@@ -50,11 +52,16 @@ qsizetype refusedCount(const QString& text)
 class CommentsValidator : public QValidator
 {
 public:
-    CommentsValidator(QLineEdit* box) : QValidator(box), m_box(box) {}
+    explicit CommentsValidator(QLineEdit* box) : QValidator(box)
+    {
+        // The box holds the changed text already when it asks: compare with the last one.
+        connect(box, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_refusedBefore = refusedCount(text); });
+    }
 
     State validate(QString& input, int&) const override
     {
-        m_refused = refusedCount(input) > refusedCount(m_box->text());
+        m_refused = refusedCount(input) > m_refusedBefore;
         return m_refused ? Invalid : Acceptable;
     }
 
@@ -67,7 +74,7 @@ public:
     }
 
 private:
-    QLineEdit* m_box;
+    qsizetype m_refusedBefore = 0;
     mutable bool m_refused = false;
 };
 
@@ -244,7 +251,11 @@ void frmDisplayConfig::Form_Load()
         const QString comments = s.gUserComments.section(QLatin1Char('\r'), 0, 0);
         // Comments from a file are shown whole, even beyond what may be typed.
         Text1->setMaxLength(std::max<int>(kCommentsLength, int(comments.size())));
+        // Not a user's input: the validator learns the text from it instead.
+        const QValidator* validator = Text1->validator();
+        Text1->setValidator(nullptr);
         Text1->setText(comments);
+        Text1->setValidator(validator);
     }
     showSheet();
 }
@@ -382,17 +393,16 @@ void frmDisplayConfig::cmdBackAScreen_Click()
 void frmDisplayConfig::Form_QueryUnload(int& cancel, int unloadMode)
 {
     cancel = 0;
-    if (unloadMode == 0) {
+    if (unloadMode == 0)
         closeSharedFiles();
-        unload();
-    }
 }
 
 void frmDisplayConfig::closeEvent(QCloseEvent* event)
 {
     int cancel = 0;
     Form_QueryUnload(cancel, event->spontaneous() ? 0 : 1);
-    unload();
+    if (cancel == 0)
+        unload();
     event->accept();
 }
 
@@ -438,8 +448,8 @@ bool frmDisplayConfig::eventFilter(QObject* watched, QEvent* event)
 
 void frmDisplayConfig::Text1_KeyPress(int& KeyAscii)
 {
-    if (KeyAscii == 8 || (KeyAscii >= 0 && KeyAscii <= 0xFFFF &&
-                          commentCharAllowed(static_cast<char16_t>(KeyAscii))))
+    if (KeyAscii == 8 ||
+        (KeyAscii >= 0 && KeyAscii <= 0xFFFF && commentCharAllowed(QChar(KeyAscii))))
         return;
     refuseCharacter();
     KeyAscii = 0;
@@ -475,8 +485,6 @@ bool frmDisplayConfig::CreateProgramFile(int download)
         return false;
     SetStatusText(m_services, sbDisplayConfig, 1,
                   s.gFileName + QStringLiteral(" Created Successfully!"));
-    // The pause lets nothing in: paint the text first so that it is seen.
-    repaint();
     m_services.clock().pause(3000);
     return true;
 }
@@ -526,13 +534,7 @@ void frmDisplayConfig::PrintConfiguration()
 
 void frmDisplayConfig::setWaitCursor(bool on)
 {
-    if (on == m_waitCursor)
-        return;
-    m_waitCursor = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.set(on);
 }
 
 void openDisplayConfig(Services& services, QWidget* owner)

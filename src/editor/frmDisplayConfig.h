@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Forms.h>
+
 #include <QDialog>
 #include <array>
 
@@ -48,7 +50,8 @@ public:
     void Form_Load();
     void Command1_Click(int index);
     void cmdBackAScreen_Click();
-    // unloadMode 0: the user closed the window from its close box. The close is never refused.
+    // unloadMode 0: the user closed the window from its close box; the shared files are
+    // closed. The close is never refused.
     void Form_QueryUnload(int& cancel, int unloadMode);
     // Sets KeyAscii to 0 when the key is refused.
     void Text1_KeyPress(int& KeyAscii);
@@ -78,7 +81,7 @@ private:
 
     Services& m_services;
     SheetMode m_mode = kSheetWizardStep;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
 };
 
 // Opens a new configuration sheet modally, owned by owner, and returns when it has closed.

@@ -189,10 +189,9 @@ bool PrintService::printTable(const PrinterChoice& choice, const QString& docume
         for (const QString& h : table.heading)
             headingLines = std::max(headingLines, h.count(u'\n') + 1);
         const qreal headingHeight =
-            table.heading.isEmpty()
-                ? 0
-                : std::max(table.headingTwips * twip,
-                           headingLines * metrics.lineSpacing() + 60 * twip);
+            table.heading.isEmpty() ? 0
+                                    : std::max(table.headingTwips * twip,
+                                               headingLines * metrics.lineSpacing() + 60 * twip);
         const qreal padding = 45 * twip;
 
         auto drawRow = [&](qreal top, qreal height, const QStringList& cells, bool heading) {
@@ -210,24 +209,25 @@ bool PrintService::printTable(const PrinterChoice& choice, const QString& docume
                 painter.setPen(Qt::black);
                 painter.save();
                 painter.setClipRect(cell);
-                painter.drawText(cell.adjusted(padding, 0, -padding, 0),
-                                 int((centred ? Qt::AlignHCenter : Qt::AlignLeft) |
-                                     Qt::AlignVCenter) |
-                                     Qt::TextDontClip,
-                                 cells[c]);
+                painter.drawText(
+                    cell.adjusted(padding, 0, -padding, 0),
+                    int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter) |
+                        Qt::TextDontClip,
+                    cells[c]);
                 painter.restore();
             }
         };
 
         int pageNumber = 1;
         auto startPage = [&]() -> qreal {
+            painter.setPen(Qt::black);
             paintFrame(painter, pageArea, frame, pageNumber);
             painter.setFont(font);
             return body.top();
         };
 
-        qreal y = startPage() +
-                  leadingLines * QFontMetricsF(frame.font, painter.device()).lineSpacing();
+        qreal y =
+            startPage() + leadingLines * QFontMetricsF(frame.font, painter.device()).lineSpacing();
         if (!table.heading.isEmpty())
             drawRow(y, headingHeight, table.heading, true);
         y += headingHeight;

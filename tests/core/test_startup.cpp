@@ -3,6 +3,7 @@
 #include <TestEnv.h>
 
 #include <Forms.h>
+#include <Pictures.h>
 #include <Services.h>
 #include <Startup.h>
 #include <frmLogin.h>
@@ -245,6 +246,10 @@ TEST(Startup, WithoutADeviceTheMainWindowIsStillReached)
     EXPECT_EQ(env.terminations, 1);
     EXPECT_FALSE(env.services().Comm1().portOpen());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Every window shows the program's icon.
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32).toImage(), DrawPanelPicture(32).toImage());
+    frmMain window(env.services());
+    EXPECT_EQ(window.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST(Startup, CancelledLoginEndsBeforeAnyDeviceTraffic)
