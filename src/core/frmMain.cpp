@@ -252,10 +252,11 @@ void frmMain::mnuProgramKQ7400_Click()
     s.gTransferMode = 0;
     s.gRunFlag = 0;
 
-    // Without a chooser to answer, the command is cancelled rather than run on an old answer.
+    // The chooser leaves its answer in gDefaultChoice and is released at once. Without a
+    // chooser to answer, the command is cancelled rather than run on an old answer.
     s.gChoice = 3;
+    s.gDefaultChoice = 3;
     open(m_services.windows.frm3Button);
-    s.gDefaultChoice = s.gChoice;
     repaint();
 
     switch (s.gDefaultChoice) {

@@ -2,6 +2,11 @@
 
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+
 namespace kq {
 
 namespace {
@@ -120,17 +125,33 @@ void QtSerialControl::discardInBuffer()
     m_serial.readAll();
 }
 
+int QtSerialControl::systemOutCount() const
+{
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (m_serial.isOpen() && ::ioctl(static_cast<int>(m_serial.handle()), TIOCOUTQ, &queued) == 0)
+        return qMax(0, queued);
+#endif
+    return 0;
+}
+
 int QtSerialControl::outBufferCount()
 {
     if (!m_serial.isOpen())
         return 0;
     m_serial.flush();
-    return static_cast<int>(m_serial.bytesToWrite());
+    // What the driver still holds is not on the wire yet either.
+    return static_cast<int>(qMin<qint64>(m_serial.bytesToWrite() + systemOutCount(), INT_MAX));
 }
 
 void QtSerialControl::discardOutBuffer()
 {
-    if (m_serial.isOpen())
+    if (!m_serial.isOpen())
+        return;
+    // Only characters that have not left are dropped. Flushing a driver queue that reports
+    // none would, on a pseudo-terminal, throw away a command the far end simply has not read
+    // yet.
+    if (m_serial.bytesToWrite() > 0 || systemOutCount() > 0)
         m_serial.clear(QSerialPort::Output);
 }
 

@@ -36,6 +36,8 @@ public:
 private:
     void onError(QSerialPort::SerialPortError error);
     void applySettings();
+    // Characters the system's driver holds for sending.
+    int systemOutCount() const;
 
     QSerialPort m_serial;
     int m_port = 1;

@@ -43,7 +43,12 @@ struct OpenedWindows
             };
         };
         WindowOpeners& w = services.windows;
-        w.frm3Button = record("frm3Button", [this](AppState& s) { s.gChoice = chooserAnswer; });
+        // As the chooser does: the answer copied for the caller, the instance released.
+        w.frm3Button = record("frm3Button", [this](AppState& s) {
+            s.gDefaultChoice = chooserAnswer;
+            s.gChoice = 3;
+            s.g3ButtonMode = 0;
+        });
         w.frmProgramGlobal = record("frmProgramGlobal", [this](AppState& s) {
             seenFileName = s.gFileName;
             seenTable = s.gProgramTable;

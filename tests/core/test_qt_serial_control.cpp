@@ -19,6 +19,8 @@ public:
     PseudoTerminal()
     {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master >= 0)
+            fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
         if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
             qputenv("KQ7400_COM1", ptsname(m_master));
     }
@@ -32,6 +34,18 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     bool ok() const { return m_master >= 0; }
+    // What the control has sent, as far as it has arrived.
+    QByteArray received() const
+    {
+        QByteArray bytes;
+        char buffer[256];
+        for (;;) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                return bytes;
+            bytes.append(buffer, n);
+        }
+    }
     termios line() const
     {
         termios t{};
@@ -65,5 +79,21 @@ TEST(QtSerialControlTest, LineSettingsReachAnOpenPortAtOnce)
     EXPECT_EQ(cfgetospeed(&t), speed_t(B2400));
     EXPECT_TRUE(t.c_cflag & CSTOPB);
     EXPECT_TRUE(comm.portOpen());
+    comm.setPortOpen(false);
+}
+
+TEST(QtSerialControlTest, SentCommandSurvivesTheNextDiscardAndCountsAsSent)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    QtSerialControl comm;
+    comm.setCommPort(1);
+    ASSERT_TRUE(comm.setPortOpen(true)) << comm.errorString().toStdString();
+
+    // The far end has not read the line yet when the next transaction starts with a discard.
+    comm.output(">(000PA 000 1*)\r\n");
+    EXPECT_EQ(comm.outBufferCount(), 0);
+    comm.discardOutBuffer();
+    EXPECT_EQ(pty.received(), QByteArray(">(000PA 000 1*)\r\n"));
     comm.setPortOpen(false);
 }
