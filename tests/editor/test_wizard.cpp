@@ -56,7 +56,7 @@ protected:
     WizardTest()
     {
         WindowOpeners& w = env.services().windows;
-        w.frm3Button = [this](Services& s, QWidget*) { s.state.gChoice = start; };
+        w.frm3Button = [this](Services& s, QWidget*) { s.state.gDefaultChoice = start; };
         w.frmProgramGlobal = openProgramGlobal;
         w.frmDisplayConfig = openDisplayConfig;
         w.frmViewScreens = openViewScreens;
