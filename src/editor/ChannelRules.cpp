@@ -23,29 +23,44 @@ void cannotOpen(Services& services)
     s.gFileName.clear();
 }
 
-// The file's lines without their line ends; a last line without one counts too.
-bool readLines(const QString& path, QByteArray& bytes, QStringList& lines)
+bool readFile(const QString& path, QByteArray& bytes)
 {
     const QString resolved = resolveFileName(path);
     QFile f(resolved);
     if (!QFileInfo::exists(resolved) || !f.open(QIODevice::ReadOnly))
         return false;
     bytes = f.readAll();
-    int start = 0;
+    return true;
+}
+
+}  // namespace
+
+QStringList LabelFileLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
     while (start < bytes.size()) {
-        int end = static_cast<int>(bytes.indexOf('\n', start));
+        qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
-            end = static_cast<int>(bytes.size());
+            end = bytes.size();
         QByteArray line = bytes.mid(start, end - start);
         if (line.endsWith('\r'))
             line.chop(1);
         lines << fromBytes(line);
         start = end + 1;
     }
-    return true;
+    return lines;
 }
 
-}  // namespace
+QStringList ParseLabelList(const QByteArray& bytes)
+{
+    QStringList labels;
+    for (const QString& line : LabelFileLines(bytes)) {
+        if (!line.isEmpty())
+            labels << line.left(kLabelWidth);
+    }
+    return labels;
+}
 
 bool IsModuleHead(int row)
 {
@@ -122,15 +137,11 @@ bool ReadLabelList(Services& services, QStringList& labels)
     services.state.gFileName = LabelListPath(services);
     labels.clear();
     QByteArray bytes;
-    QStringList lines;
-    if (!readLines(services.state.gFileName, bytes, lines)) {
+    if (!readFile(services.state.gFileName, bytes)) {
         cannotOpen(services);
         return false;
     }
-    for (const QString& line : lines) {
-        if (!line.isEmpty())
-            labels << line.left(kLabelWidth);
-    }
+    labels = ParseLabelList(bytes);
     return true;
 }
 
@@ -140,12 +151,11 @@ QString SaveLabelToList(Services& services, const QString& label)
     AppState& s = services.state;
     s.gFileName = LabelListPath(services);
     QByteArray bytes;
-    QStringList lines;
-    if (!readLines(s.gFileName, bytes, lines)) {
+    if (!readFile(s.gFileName, bytes)) {
         cannotOpen(services);
         return {};
     }
-    if (lines.contains(line)) {
+    if (LabelFileLines(bytes).contains(line)) {
         services.prompts().MsgBox(QStringLiteral("Label Already Exists in file."), mbOKOnly,
                                   QStringLiteral("Add Label"));
         return {};
