@@ -1,6 +1,8 @@
 #include <EditorKit.h>
 #include <Forms.h>
+#include <NoDeviceSerial.h>
 #include <NumberingMaps.h>
+#include <QtPrompts.h>
 #include <TestEnv.h>
 
 #include <gtest/gtest.h>
@@ -9,8 +11,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kq;
@@ -308,4 +313,48 @@ TEST_F(EditorKitTest, APickFromTheListCountsButLeavingWithAMatchingTextDoesNot)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(picks, std::vector<int>{2});
     EXPECT_EQ(combo->currentText(), QStringLiteral("THREE"));
+}
+
+TEST(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
+{
+    QTemporaryDir dir;
+    Services services(std::make_unique<NoDeviceSerial>(), std::make_unique<QtPrompts>(),
+                      std::make_unique<TestClock>(),
+                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
+                      ProgramFolder(dir.path()));
+    Step step(services);
+    step.show();
+    QApplication::setActiveWindow(&step);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
+
+    // Answers every message box that comes up, counting them.
+    int boxes = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    answer.start(10);
+
+    const std::function<void()> routes[] = {
+        [&step] { QTest::mouseClick(step.b, Qt::LeftButton); },
+        [&step] { QTest::keyClick(step.a, Qt::Key_Tab); },
+        [&step] { QTest::keyClick(step.a, Qt::Key_S, Qt::AltModifier); },
+    };
+    int route = 0;
+    for (const auto& act : routes) {
+        step.b->setText(QStringLiteral("1"));  // a second refused box waits beside it
+        step.a->setFocus();
+        step.a->setText(QStringLiteral("5"));
+        boxes = 0;
+        act();
+        QTest::qWait(300);
+        EXPECT_EQ(boxes, 1) << route;
+        EXPECT_EQ(step.saved, 0) << route;
+        QApplication::setActiveWindow(&step);
+        EXPECT_EQ(QApplication::focusWidget(), step.a) << route;
+        ++route;
+    }
 }
