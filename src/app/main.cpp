@@ -8,7 +8,9 @@
 #include <frm3Button.h>
 #include <frmBrowser.h>
 #include <frmDisplayConfig.h>
+#include <frmGetDatalogRecord.h>
 #include <frmTransferData.h>
+#include <frmtblDatalogs.h>
 #include <WizardSteps.h>
 
 #include <QApplication>
@@ -32,6 +34,8 @@ int main(int argc, char* argv[])
     services.windows.frmProgramGlobal = kq::openProgramGlobal;
     services.windows.frmDisplayConfig = kq::openDisplayConfig;
     services.windows.frmViewScreens = kq::openViewScreens;
+    services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
+    services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
 
     kq::Main(services);
     return 0;

@@ -1,0 +1,479 @@
+#include "DatalogDatabase.h"
+
+#include <DateText.h>
+#include <Services.h>
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+
+namespace kq {
+
+namespace {
+
+// "KQ74": marks the file as ours in the SQLite header.
+constexpr int kApplicationId = 0x4B513734;
+
+constexpr std::array<DatalogField, DatalogRecord::kFieldCount> kFields{{
+    {"ID", "ID:", 0},
+    {"Site", "Site:", 30},
+    {"Date", "Date:", 10},
+    {"Time", "Time:", 11},
+    {"Record", "Record:", 14},
+    {"Status", "Status:", 20},
+    {"HSLabel1", "Home Screen 1:", 11},
+    {"HSValue1", "", 6},
+    {"HSUnits1", "", 3},
+    {"HSLabel2", "Home Screen 2:", 11},
+    {"HSValue2", "", 6},
+    {"HSUnits2", "", 3},
+    {"HSLabel3", "Home Screen 3:", 11},
+    {"HSValue3", "", 6},
+    {"HSUnits3", "", 3},
+    {"VSLabel11", "View Screen 1:", 11},
+    {"VSValue11", "", 6},
+    {"VSUnits11", "", 3},
+    {"VSLabel12", "View Screen 2:", 11},
+    {"VSValue12", "", 6},
+    {"VSUnits12", "", 3},
+    {"VSLabel13", "View Screen 3:", 11},
+    {"VSValue13", "", 6},
+    {"VSUnits13", "", 3},
+    {"VSLabel14", "View Screen 4:", 11},
+    {"VSValue14", "", 6},
+    {"VSUnits14", "", 3},
+    {"VSLabel21", "View Screen 5:", 11},
+    {"VSValue21", "", 6},
+    {"VSUnits21", "", 3},
+    {"VSLabel22", "View Screen 6:", 11},
+    {"VSValue22", "", 6},
+    {"VSUnits22", "", 3},
+    {"VSLabel23", "View Screen 7:", 11},
+    {"VSValue23", "", 6},
+    {"VSUnits23", "", 3},
+    {"VSLabel24", "View Screen 8:", 11},
+    {"VSValue24", "", 6},
+    {"VSUnits24", "", 3},
+    {"FirstFault", "FirstFault:", 20},
+    {"FaultChannel", "FaultChannel:", 20},
+    {"FaultLabel", "FaultLabel:", 20},
+    {"FaultTime", "FaultTime:", 20},
+    {"Reserved1", "Reserved1:", 20},
+    {"Reserved2", "Reserved2:", 20},
+    {"Reserved3", "Reserved3:", 20},
+    {"Reserved4", "Reserved4:", 20},
+}};
+
+QString columnList()
+{
+    QStringList names;
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+        names << QString::fromLatin1(kFields[static_cast<size_t>(i)].name);
+    return names.join(QStringLiteral(", "));
+}
+
+const QString& selectRecord()
+{
+    static const QString sql =
+        QStringLiteral("SELECT ID, ") + columnList() + QStringLiteral(" FROM tblDatalogs ");
+    return sql;
+}
+
+DatalogRecord fromRow(const QSqlQuery& q)
+{
+    DatalogRecord r;
+    r.ID = q.value(0).toLongLong();
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+        r[i] = q.value(i).toString();
+    return r;
+}
+
+// A field never holds NULL: an unset text is stored empty.
+QVariant text(const QString& value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+QString errorText(const QSqlError& e)
+{
+    const QString text = e.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
+}
+
+}  // namespace
+
+const std::array<DatalogField, DatalogRecord::kFieldCount>& DatalogRecord::fields()
+{
+    return kFields;
+}
+
+int DatalogRecord::fieldIndex(const QString& name)
+{
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (name.compare(QLatin1String(kFields[static_cast<size_t>(i)].name),
+                         Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void DatalogRecord::fitWidths()
+{
+    for (int i = 1; i < kFieldCount; ++i)
+        values[static_cast<size_t>(i)].truncate(kFields[static_cast<size_t>(i)].width);
+}
+
+QString DateKey(const QString& dateText)
+{
+    const auto date = ParseDateText(dateText);
+    return date ? date->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+DatalogDatabase::DatalogDatabase(QString path) : m_path(std::move(path))
+{
+    static std::atomic<int> serial{0};
+    m_name = QStringLiteral("kq_datalog_%1").arg(++serial);
+}
+
+DatalogDatabase::~DatalogDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QString DatalogDatabase::pathIn(const QString& programFolder)
+{
+    return programFolder + QLatin1Char('/') + kDatabaseFileName;
+}
+
+QSqlDatabase DatalogDatabase::connection() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool DatalogDatabase::fail(const QString& what, const QString& detail)
+{
+    m_error = detail.isEmpty() ? what : what + QStringLiteral("\r\n") + detail;
+    return false;
+}
+
+bool DatalogDatabase::open()
+{
+    if (m_open)
+        return true;
+    const QString name = QFileInfo(m_path).fileName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open())
+        return fail(QStringLiteral("The database ") + name + QStringLiteral(" cannot be opened."),
+                    errorText(db.lastError()));
+
+    // A file that is not SQLite fails here, before anything is written to it.
+    QSqlQuery q(db);
+    qint64 appId = 0, version = 0, objects = 0;
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+        return fail(
+            name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged."),
+            errorText(q.lastError()));
+    appId = q.value(0).toLongLong();
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(name + QStringLiteral(" cannot be read."), errorText(q.lastError()));
+    version = q.value(0).toLongLong();
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
+        return fail(name + QStringLiteral(" cannot be read."), errorText(q.lastError()));
+    objects = q.value(0).toLongLong();
+    q.finish();
+
+    if (appId == 0 && version == 0 && objects == 0) {
+        if (!createSchema())
+            return false;
+    } else if (appId != kApplicationId) {
+        return fail(
+            name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged."),
+            {});
+    } else if (version > kSchemaVersion) {
+        return fail(name + QStringLiteral(" was written by a newer version of this program; it was "
+                                          "left unchanged."),
+                    {});
+    }
+    QSqlQuery sync(db);
+    sync.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    m_open = true;
+    return true;
+}
+
+bool DatalogDatabase::createSchema()
+{
+    QSqlDatabase db = connection();
+    QStringList columns;
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i) {
+        const QString col = QString::fromLatin1(kFields[static_cast<size_t>(i)].name);
+        columns << col + QStringLiteral(" TEXT NOT NULL DEFAULT ''") +
+                       (i == DatalogRecord::kSite ? QStringLiteral(" COLLATE NOCASE") : QString());
+        if (i == DatalogRecord::kDate)
+            columns << QStringLiteral("DateKey TEXT");
+    }
+    const QStringList statements{
+        QStringLiteral("CREATE TABLE tblDatalogs (ID INTEGER PRIMARY KEY AUTOINCREMENT, ") +
+            columns.join(QStringLiteral(", ")) + QStringLiteral(", UNIQUE (Site, Date, Time))"),
+        QStringLiteral("CREATE INDEX ixDatalogsSiteDate ON tblDatalogs (Site, DateKey, Time)"),
+        QStringLiteral("CREATE INDEX ixDatalogsDate ON tblDatalogs (DateKey)"),
+        QStringLiteral("CREATE VIEW qrytblDatalogs AS SELECT ID, ") + columnList() +
+            QStringLiteral(" FROM tblDatalogs"),
+        QStringLiteral("CREATE VIEW qrySite AS SELECT DISTINCT Site FROM tblDatalogs"),
+        QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
+        QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion),
+    };
+    if (!db.transaction())
+        return fail(QStringLiteral("The database cannot be set up."), errorText(db.lastError()));
+    QSqlQuery q(db);
+    for (const QString& sql : statements) {
+        if (!q.exec(sql)) {
+            const QString detail = errorText(q.lastError());
+            db.rollback();
+            return fail(QStringLiteral("The database cannot be set up."), detail);
+        }
+    }
+    if (!db.commit()) {
+        const QString detail = errorText(db.lastError());
+        db.rollback();
+        return fail(QStringLiteral("The database cannot be set up."), detail);
+    }
+    return true;
+}
+
+QStringList DatalogDatabase::sites()
+{
+    QStringList out;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT Site FROM qrySite ORDER BY Site"))) {
+        fail(QStringLiteral("The sites cannot be read."), errorText(q.lastError()));
+        return out;
+    }
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+std::vector<DatalogRecord> DatalogDatabase::siteRecords(const QString& site)
+{
+    std::vector<DatalogRecord> out;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(selectRecord() + QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID"));
+    q.addBindValue(site);
+    if (!q.exec()) {
+        fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+        return out;
+    }
+    while (q.next())
+        out.push_back(fromRow(q));
+    return out;
+}
+
+std::vector<qint64> DatalogDatabase::ids()
+{
+    std::vector<qint64> out;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ID FROM tblDatalogs ORDER BY ID"))) {
+        fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+        return out;
+    }
+    while (q.next())
+        out.push_back(q.value(0).toLongLong());
+    return out;
+}
+
+std::optional<DatalogRecord> DatalogDatabase::record(qint64 id)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(selectRecord() + QStringLiteral("WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        fail(QStringLiteral("The record cannot be read."), errorText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return fromRow(q);
+}
+
+qint64 DatalogDatabase::scalar(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("The database cannot be read."), errorText(q.lastError()));
+        return -1;
+    }
+    return q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+}
+
+qint64 DatalogDatabase::count()
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM tblDatalogs"), {});
+}
+
+DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
+{
+    record.fitWidths();
+    QSqlDatabase db = connection();
+    static const QString sql = [] {
+        QString marks;
+        for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+            marks += QStringLiteral("?, ");
+        return QStringLiteral("INSERT INTO tblDatalogs (") + columnList() +
+               QStringLiteral(", DateKey) VALUES (") + marks + QStringLiteral("?)");
+    }();
+    if (!db.transaction()) {
+        fail(QStringLiteral("The record cannot be stored."), errorText(db.lastError()));
+        return InsertResult::Failed;
+    }
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+        q.addBindValue(text(record[i]));
+    const QString key = DateKey(record[DatalogRecord::kDate]);
+    q.addBindValue(key.isEmpty() ? QVariant() : QVariant(key));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        db.rollback();
+        fail(QStringLiteral("The record cannot be stored."), errorText(e));
+        // Only the unique key's refusal means the record is already there.
+        const bool unique = e.nativeErrorCode() == QLatin1String("2067") ||
+                            (e.nativeErrorCode() == QLatin1String("19") &&
+                             e.databaseText().contains(QLatin1String("UNIQUE")));
+        return unique ? InsertResult::Duplicate : InsertResult::Failed;
+    }
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (!db.commit()) {
+        const QString detail = errorText(db.lastError());
+        db.rollback();
+        fail(QStringLiteral("The record cannot be stored."), detail);
+        return InsertResult::Failed;
+    }
+    record.ID = id;
+    return InsertResult::Inserted;
+}
+
+bool DatalogDatabase::update(const DatalogRecord& record)
+{
+    DatalogRecord r = record;
+    r.fitWidths();
+    static const QString sql = [] {
+        QStringList sets;
+        for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+            sets << QString::fromLatin1(kFields[static_cast<size_t>(i)].name) +
+                        QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE tblDatalogs SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(", DateKey = ? WHERE ID = ?");
+    }();
+    QVariantList values;
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+        values << text(r[i]);
+    const QString key = DateKey(r[DatalogRecord::kDate]);
+    values << (key.isEmpty() ? QVariant() : QVariant(key)) << r.ID;
+    return runInTransaction(sql, values);
+}
+
+bool DatalogDatabase::remove(qint64 id)
+{
+    return runInTransaction(QStringLiteral("DELETE FROM tblDatalogs WHERE ID = ?"), {id});
+}
+
+bool DatalogDatabase::runInTransaction(const QString& sql, const QVariantList& values)
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return fail(QStringLiteral("The database cannot be changed."), errorText(db.lastError()));
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        const QString detail = errorText(q.lastError());
+        db.rollback();
+        return fail(QStringLiteral("The database cannot be changed."), detail);
+    }
+    q.finish();
+    if (!db.commit()) {
+        const QString detail = errorText(db.lastError());
+        db.rollback();
+        return fail(QStringLiteral("The database cannot be changed."), detail);
+    }
+    return true;
+}
+
+qint64 DatalogDatabase::countAll()
+{
+    return count();
+}
+
+bool DatalogDatabase::removeAll()
+{
+    return runInTransaction(QStringLiteral("DELETE FROM tblDatalogs"), {});
+}
+
+namespace {
+const QString kRangeWhere = QStringLiteral(" WHERE Site = ? AND DateKey BETWEEN ? AND ?");
+QVariantList rangeValues(const QString& site, const QDate& from, const QDate& to)
+{
+    return {site, from.toString(QStringLiteral("yyyy-MM-dd")),
+            to.toString(QStringLiteral("yyyy-MM-dd"))};
+}
+}  // namespace
+
+qint64 DatalogDatabase::countRange(const QString& site, const QDate& from, const QDate& to)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM tblDatalogs") + kRangeWhere,
+                  rangeValues(site, from, to));
+}
+
+bool DatalogDatabase::removeRange(const QString& site, const QDate& from, const QDate& to)
+{
+    return runInTransaction(QStringLiteral("DELETE FROM tblDatalogs") + kRangeWhere,
+                            rangeValues(site, from, to));
+}
+
+std::optional<qint64> DatalogDatabase::findId(qint64 id)
+{
+    const qint64 n = scalar(QStringLiteral("SELECT COUNT(*) FROM tblDatalogs WHERE ID = ?"), {id});
+    if (n > 0)
+        return id;
+    return std::nullopt;
+}
+
+std::optional<qint64> DatalogDatabase::findDate(const QDate& date)
+{
+    const qint64 id = scalar(QStringLiteral("SELECT MIN(ID) FROM tblDatalogs WHERE DateKey = ?"),
+                             {date.toString(QStringLiteral("yyyy-MM-dd"))});
+    if (id > 0)
+        return id;
+    return std::nullopt;
+}
+
+std::unique_ptr<DatalogDatabase> OpenDatalogDatabase(Services& services)
+{
+    auto db = std::make_unique<DatalogDatabase>(DatalogDatabase::pathIn(services.folder().path()));
+    if (!db->open()) {
+        services.prompts().MsgBox(db->lastError(), mbOKOnly, QStringLiteral("Database Error"));
+        return nullptr;
+    }
+    return db;
+}
+
+}  // namespace kq

@@ -1,0 +1,191 @@
+#include <DatalogDatabase.h>
+#include <TestEnv.h>
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+DatalogRecord makeRecord(const QString& site, const QString& date, const QString& time)
+{
+    DatalogRecord r;
+    r[DatalogRecord::kSite] = site;
+    r[DatalogRecord::kDate] = date;
+    r[DatalogRecord::kTime] = time;
+    r[DatalogRecord::kRecord] = QStringLiteral("RECORD 001");
+    r[DatalogRecord::kStatus] = QStringLiteral("STATUS   RUNNING");
+    for (int k = 0; k < DatalogRecord::kChannels; ++k) {
+        r[DatalogRecord::kFirstChannel + 3 * k] = QStringLiteral("LABEL %1").arg(k);
+        r[DatalogRecord::kFirstChannel + 3 * k + 1] = QStringLiteral("%1.5").arg(k);
+        r[DatalogRecord::kFirstChannel + 3 * k + 2] = QStringLiteral("PSI");
+    }
+    r[46] = QStringLiteral("last");
+    return r;
+}
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    QString path() const { return dir.filePath(kDatabaseFileName); }
+    void store(DatalogDatabase& db, const QString& site, const QString& date,
+               const QString& time = QStringLiteral("14:00:00"))
+    {
+        DatalogRecord r = makeRecord(site, date, time);
+        ASSERT_EQ(db.insert(r), DatalogDatabase::InsertResult::Inserted)
+            << db.lastError().toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DatabaseTest, NewFileHoldsTheTableAndBothViews)
+{
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+    DatalogRecord r = makeRecord(QStringLiteral("PUMP 1"), QStringLiteral("09/18/2001"),
+                                 QStringLiteral("14:00:00"));
+    r[DatalogRecord::kSite] = QString(35, QLatin1Char('S'));
+    ASSERT_EQ(db.insert(r), DatalogDatabase::InsertResult::Inserted);
+    EXPECT_GT(r.ID, 0);
+
+    QSqlQuery q(db.connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM qrytblDatalogs")));
+    ASSERT_EQ(q.record().count(), DatalogRecord::kFieldCount);
+    for (int i = 0; i < DatalogRecord::kFieldCount; ++i)
+        EXPECT_EQ(q.record().fieldName(i), QLatin1String(DatalogRecord::fields()[i].name));
+
+    const auto back = db.record(r.ID);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)[DatalogRecord::kSite], QString(30, QLatin1Char('S')));  // width kept
+    EXPECT_EQ(back->values, r.values);
+}
+
+TEST_F(DatabaseTest, SameSiteDateAndTimeIsRefusedAsDuplicateWhateverTheCase)
+{
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open());
+    store(db, QStringLiteral("Pump 1"), QStringLiteral("09/18/2001"));
+    DatalogRecord again = makeRecord(QStringLiteral("PUMP 1"), QStringLiteral("09/18/2001"),
+                                     QStringLiteral("14:00:00"));
+    EXPECT_EQ(db.insert(again), DatalogDatabase::InsertResult::Duplicate);
+    store(db, QStringLiteral("PUMP 1"), QStringLiteral("09/18/2001"), QStringLiteral("14:15:00"));
+    EXPECT_EQ(db.count(), 2);
+    EXPECT_EQ(db.sites(), QStringList{QStringLiteral("Pump 1")});
+}
+
+TEST_F(DatabaseTest, OtherFailuresAreNotTakenForDuplicates)
+{
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open());
+    // A refusal that is not the unique key's, as a full disk would give.
+    ASSERT_TRUE(QSqlQuery(db.connection())
+                    .exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tblDatalogs BEGIN "
+                                         "SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    DatalogRecord r =
+        makeRecord(QStringLiteral("A"), QStringLiteral("09/18/2001"), QStringLiteral("14:00:00"));
+    EXPECT_EQ(db.insert(r), DatalogDatabase::InsertResult::Failed);
+    EXPECT_TRUE(db.lastError().contains(QLatin1String("disk is full")))
+        << db.lastError().toStdString();
+    EXPECT_EQ(db.count(), 0);
+}
+
+TEST_F(DatabaseTest, FilesNotOursAreRefusedAndLeftUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"text file",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("some other program\0s data, not ours", 35).repeated(200));
+         },
+         "is not a KQ-7400 datalog database"},
+        {"someone else's SQLite file",
+         [](const QString& p) {
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+             db.setDatabaseName(p);
+             ASSERT_TRUE(db.open());
+             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (x)"));
+             db.close();
+         },
+         "is not a KQ-7400 datalog database"},
+        {"newer version of ours",
+         [](const QString& p) {
+             DatalogDatabase db(p);
+             ASSERT_TRUE(db.open());
+             QSqlQuery(db.connection()).exec(QStringLiteral("PRAGMA user_version = 2"));
+         },
+         "newer version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        c.make(path());
+        QSqlDatabase::removeDatabase("other");
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        TestEnv env;
+        QFile::copy(path(), env.path(kDatabaseFileName));
+        env.prompts().expectMsgBox(QString::fromLatin1(c.message));
+        EXPECT_FALSE(OpenDatalogDatabase(env.services()));
+        EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Error"));
+        EXPECT_EQ(env.readFile(kDatabaseFileName), before);
+    }
+}
+
+TEST_F(DatabaseTest, RangeDeleteBindsSiteAndComparesDatesAsDates)
+{
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open());
+    const QString quoted = QStringLiteral("O'HARE PUMP");
+    const QString injected = QStringLiteral("X' OR '1'='1");
+    store(db, quoted, QStringLiteral("12/30/2001"));
+    store(db, quoted, QStringLiteral("01/02/2002"));
+    store(db, quoted, QStringLiteral("01/03/2002"));
+    store(db, injected, QStringLiteral("12/31/2001"));
+    store(db, QStringLiteral("OTHER"), QStringLiteral("12/31/2001"));
+
+    const QDate from(2001, 12, 29), to(2002, 1, 2);
+    EXPECT_EQ(db.countRange(quoted.toLower(), from, to), 2);
+    ASSERT_TRUE(db.removeRange(quoted.toLower(), from, to));
+    EXPECT_EQ(db.count(), 3);
+    ASSERT_TRUE(db.removeRange(injected, from, to));
+    EXPECT_EQ(db.count(), 2);
+    const auto left = db.siteRecords(QStringLiteral("other"));
+    ASSERT_EQ(left.size(), 1u);
+}
+
+TEST_F(DatabaseTest, SiteRecordsComeInDateOrderAndFindsMatchFirstId)
+{
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open());
+    store(db, QStringLiteral("A"), QStringLiteral("01/02/2002"), QStringLiteral("01:00:00"));
+    store(db, QStringLiteral("A"), QStringLiteral("12/31/2001"), QStringLiteral("23:00:00"));
+    store(db, QStringLiteral("A"), QStringLiteral("12/31/2001"), QStringLiteral("22:00:00"));
+    store(db, QStringLiteral("B"), QStringLiteral("12/31/2001"), QStringLiteral("22:00:00"));
+    QStringList order;
+    for (const DatalogRecord& r : db.siteRecords(QStringLiteral("a")))
+        order << r[DatalogRecord::kDate] + QLatin1Char(' ') + r[DatalogRecord::kTime];
+    EXPECT_EQ(order,
+              (QStringList{"12/31/2001 22:00:00", "12/31/2001 23:00:00", "01/02/2002 01:00:00"}));
+    EXPECT_EQ(db.findDate(QDate(2001, 12, 31)), 2);
+    EXPECT_EQ(db.findId(4), 4);
+    EXPECT_FALSE(db.findId(5));
+    EXPECT_EQ(db.ids(), (std::vector<qint64>{1, 2, 3, 4}));
+}
+
+}  // namespace
