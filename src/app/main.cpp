@@ -14,6 +14,7 @@
 #include <frmMonitorKQ7400.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
+#include <WizardSteps.h>
 
 #include <QApplication>
 #include <memory>
@@ -33,7 +34,9 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmProgramGlobal = kq::openProgramGlobal;
     services.windows.frmDisplayConfig = kq::openDisplayConfig;
+    services.windows.frmViewScreens = kq::openViewScreens;
     services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
     services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
     services.windows.frmKQ7400ModemConfig = kq::openKQ7400ModemConfig;

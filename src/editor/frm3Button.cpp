@@ -9,8 +9,7 @@
 
 namespace kq {
 
-frm3Button::frm3Button(Services& services, QWidget* parent)
-    : QDialog(parent), m_services(services)
+frm3Button::frm3Button(Services& services, QWidget* parent) : QDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("frm3Button"));
     auto* layout = new QVBoxLayout(this);

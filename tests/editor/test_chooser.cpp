@@ -2,12 +2,12 @@
 #include <TestEnv.h>
 #include <frm3Button.h>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace kq;
 using namespace kq::test;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <Forms.h>
+#include <ProgramFile.h>
+#include <TestEnv.h>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+namespace kq::test {
+
+// An environment holding default.pgm in its program table and the shipped label list, as
+// Configure's Create New leaves it, on new firmware (85 channels).
+class WizardEnv : public TestEnv
+{
+public:
+    explicit WizardEnv(int channelLimit = 85)
+    {
+        state().gChannelLimit = channelLimit;
+        state().gFirmwareDate = QStringLiteral("07/23/01");
+        BuildInvalidChars(state());
+        copyDataFile(QStringLiteral("label.def"));
+        QString name = copyDataFile(QStringLiteral("default.pgm"));
+        LoadProgramFile(services(), name, 1);
+    }
+
+    // Records the steps opened instead of opening them.
+    std::function<void(Services&, QWidget*)> recorder(const char* name)
+    {
+        return [this, name](Services&, QWidget*) { opened << QLatin1String(name); };
+    }
+
+    QStringList opened;
+};
+
+// Shows the window and makes it the active one, so that focus changes run as for a user.
+inline void ShowActive(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Moves the focus to a widget as a Tab does.
+inline void MoveFocus(QWidget* to)
+{
+    to->setFocus(Qt::TabFocusReason);
+}
+
+}  // namespace kq::test
