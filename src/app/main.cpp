@@ -7,6 +7,8 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmChartDatalogs.h>
+#include <frmCompactDB.h>
 #include <frmTransferData.h>
 
 #include <QApplication>
@@ -27,6 +29,8 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmChartDatalogs = kq::openChartDatalogs;
+    services.windows.frmCompactDB = kq::openCompactDB;
 
     kq::Main(services);
     return 0;

@@ -81,12 +81,17 @@ const QString& selectRecord()
     return sql;
 }
 
-DatalogRecord fromRow(const QSqlQuery& q)
+void fillFromRow(const QSqlQuery& q, DatalogRecord& r)
 {
-    DatalogRecord r;
     r.ID = q.value(0).toLongLong();
     for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
         r[i] = q.value(i).toString();
+}
+
+DatalogRecord fromRow(const QSqlQuery& q)
+{
+    DatalogRecord r;
+    fillFromRow(q, r);
     return r;
 }
 
@@ -267,17 +272,25 @@ QStringList DatalogDatabase::sites()
 std::vector<DatalogRecord> DatalogDatabase::siteRecords(const QString& site)
 {
     std::vector<DatalogRecord> out;
+    visitSiteRecords(site, [&out](const DatalogRecord& r) { out.push_back(r); });
+    return out;
+}
+
+bool DatalogDatabase::visitSiteRecords(const QString& site,
+                                       const std::function<void(const DatalogRecord&)>& visit)
+{
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.prepare(selectRecord() + QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID"));
     q.addBindValue(site);
-    if (!q.exec()) {
-        fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
-        return out;
+    if (!q.exec())
+        return fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+    DatalogRecord r;
+    while (q.next()) {
+        fillFromRow(q, r);
+        visit(r);
     }
-    while (q.next())
-        out.push_back(fromRow(q));
-    return out;
+    return true;
 }
 
 std::vector<qint64> DatalogDatabase::ids()
