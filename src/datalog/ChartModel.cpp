@@ -24,9 +24,24 @@ const std::array<QColor, kSubsetCount>& SubsetColors()
     return colors;
 }
 
+namespace {
+// "mm/dd/yyyy" already: the usual case, and far cheaper than reading the date.
+bool isDateForm(const QString& text)
+{
+    if (text.size() != 10 || text[2] != u'/' || text[5] != u'/')
+        return false;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        if (!text[i].isDigit())
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 QString PointLabel(const QString& date, const QString& time)
 {
-    return FormatDateText(date.trimmed()) + QLatin1Char('-') + time.trimmed();
+    const QString d = date.trimmed();
+    return (isDateForm(d) ? d : FormatDateText(d)) + QLatin1Char('-') + time.trimmed();
 }
 
 QString LegendText(const QString& label, const QString& units)
@@ -52,17 +67,48 @@ QString SingleText(float value)
     return value < 0 ? text : QLatin1Char(' ') + text;
 }
 
+namespace {
+int valueField(int subset)
+{
+    return DatalogRecord::kFirstChannel + 3 * subset + 1;
+}
+}  // namespace
+
+const std::vector<int>& ChartData::pointFields()
+{
+    static const std::vector<int> fields = [] {
+        std::vector<int> f{DatalogRecord::kDate, DatalogRecord::kTime};
+        for (int s = 0; s < kSubsetCount; ++s)
+            f.push_back(valueField(s));
+        return f;
+    }();
+    return fields;
+}
+
+const std::vector<int>& ChartData::legendFields()
+{
+    static const std::vector<int> fields = [] {
+        std::vector<int> f;
+        for (int s = 0; s < kSubsetCount; ++s) {
+            f.push_back(valueField(s) - 1);
+            f.push_back(valueField(s) + 1);
+        }
+        return f;
+    }();
+    return fields;
+}
+
+void ChartData::setLegends(const DatalogRecord& first)
+{
+    for (int s = 0; s < kSubsetCount; ++s)
+        legends[static_cast<size_t>(s)] =
+            LegendText(first[valueField(s) - 1], first[valueField(s) + 1]);
+}
+
 void ChartData::append(const DatalogRecord& record)
 {
-    if (pointLabels.isEmpty()) {
-        for (int s = 0; s < kSubsetCount; ++s)
-            legends[static_cast<size_t>(s)] =
-                LegendText(record[DatalogRecord::kFirstChannel + 3 * s],
-                           record[DatalogRecord::kFirstChannel + 3 * s + 2]);
-    }
     for (int s = 0; s < kSubsetCount; ++s)
-        values[static_cast<size_t>(s)].push_back(
-            ChartValue(record[DatalogRecord::kFirstChannel + 3 * s + 1]));
+        values[static_cast<size_t>(s)].push_back(ChartValue(record[valueField(s)]));
     pointLabels << PointLabel(record[DatalogRecord::kDate], record[DatalogRecord::kTime]);
 }
 
@@ -70,6 +116,8 @@ ChartData ChartData::fromRecords(const QString& site, const std::vector<DatalogR
 {
     ChartData data;
     data.site = site;
+    if (!records.empty())
+        data.setLegends(records.front());
     for (const DatalogRecord& r : records)
         data.append(r);
     return data;

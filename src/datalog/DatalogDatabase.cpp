@@ -277,17 +277,35 @@ std::vector<DatalogRecord> DatalogDatabase::siteRecords(const QString& site)
 }
 
 bool DatalogDatabase::visitSiteRecords(const QString& site,
-                                       const std::function<void(const DatalogRecord&)>& visit)
+                                       const std::function<void(const DatalogRecord&)>& visit,
+                                       const std::vector<int>& fields, int limit)
 {
+    QString sql = selectRecord();
+    if (!fields.empty()) {
+        QStringList names;
+        for (int f : fields)
+            names << QString::fromLatin1(kFields.at(static_cast<size_t>(f)).name);
+        sql = QStringLiteral("SELECT ID, ") + names.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM tblDatalogs ");
+    }
+    sql += QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID");
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    q.prepare(selectRecord() + QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID"));
+    q.prepare(sql);
     q.addBindValue(site);
     if (!q.exec())
         return fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
     DatalogRecord r;
     while (q.next()) {
-        fillFromRow(q, r);
+        if (fields.empty()) {
+            fillFromRow(q, r);
+        } else {
+            r.ID = q.value(0).toLongLong();
+            for (size_t i = 0; i < fields.size(); ++i)
+                r[fields[i]] = q.value(int(i) + 1).toString();
+        }
         visit(r);
     }
     return true;

@@ -301,7 +301,12 @@ void frmChartDatalogs::GraphData()
             m_db = OpenDatalogDatabase(m_services);
         if (!m_db)
             return;
-        read = m_db->visitSiteRecords(m_site, [&data](const DatalogRecord& r) { data.append(r); });
+        read = m_db->visitSiteRecords(
+                   m_site, [&data](const DatalogRecord& r) { data.setLegends(r); },
+                   ChartData::legendFields(), 1) &&
+               m_db->visitSiteRecords(
+                   m_site, [&data](const DatalogRecord& r) { data.append(r); },
+                   ChartData::pointFields());
     }
     if (!read || data.pointCount() == 0) {
         m_services.prompts().MsgBox(
@@ -475,18 +480,22 @@ void frmChartDatalogs::cmdPrint_Click()
     if (!choice)
         return;
     for (int copy = 0; copy < std::max(1, choice->copies); ++copy) {
-        const bool printed = m_services.printer().printJob(
-            *choice, kChartCaption, QPageLayout::Landscape,
-            [this](QPrinter& printer, QPainter& painter) {
-                const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-                paintGraph(painter, QRectF(0, 0, page.width(), page.height()));
-            });
-        if (!printed) {
+        if (!printGraph(*choice)) {
             m_services.prompts().MsgBox(QStringLiteral("The graph could not be printed."),
                                         mbOKOnly | mbExclamation, kChartCaption);
             return;
         }
     }
+}
+
+bool frmChartDatalogs::printGraph(const PrinterChoice& choice)
+{
+    return m_services.printer().printJob(
+        choice, kChartCaption, QPageLayout::Landscape,
+        [this](QPrinter& printer, QPainter& painter) {
+            const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+            paintGraph(painter, QRectF(0, 0, page.width(), page.height()));
+        });
 }
 
 void frmChartDatalogs::paintGraph(QPainter& painter, const QRectF& target)

@@ -2,6 +2,8 @@
 
 #include "ChartModel.h"
 
+#include <Prompts.h>
+
 #include <QDialog>
 #include <QVariant>
 #include <array>
@@ -84,8 +86,10 @@ public:
     void scrollSubsetsTo(int top);
     // The graph element at a position of the graph view.
     HotSpot hotSpotAt(const QPoint& viewPos) const;
-    // Paints the graph as shown into target (printing).
+    // Paints the graph as shown into target.
     void paintGraph(QPainter& painter, const QRectF& target);
+    // One print job of the graph as shown, on a landscape page.
+    bool printGraph(const PrinterChoice& choice);
 
 protected:
     void showEvent(QShowEvent* event) override;
