@@ -9,7 +9,9 @@
 #include <frmBrowser.h>
 #include <frmChartDatalogs.h>
 #include <frmCompactDB.h>
+#include <frmGetDatalogRecord.h>
 #include <frmTransferData.h>
+#include <frmtblDatalogs.h>
 
 #include <QApplication>
 #include <memory>
@@ -29,6 +31,8 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
+    services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
     services.windows.frmChartDatalogs = kq::openChartDatalogs;
     services.windows.frmCompactDB = kq::openCompactDB;
 

@@ -67,6 +67,7 @@ struct AppState
     std::array<QString, 51> gRecordFields;
     int gDatalogViewOpen = 0;
     int gIndex = 0;
+    bool gbInvalidEntry = false;  // a refused datalog number; nothing reads it
 
     // Print dialog results
     int gBeginPage = 0;

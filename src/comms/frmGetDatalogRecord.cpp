@@ -1,0 +1,287 @@
+#include "frmGetDatalogRecord.h"
+
+#include <DeviceCommands.h>
+#include <FileRoutines.h>
+#include <Forms.h>
+#include <Services.h>
+#include <TextRoutines.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kq {
+
+namespace {
+
+const QString kReportTitle =
+    QString(27, QLatin1Char(' ')) + QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR  DATALOG REPORT");
+
+int leadingNumber(const QString& text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            break;
+        value = value * 10 + c.digitValue();
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<QString> NormalizeRecordNumber(const QString& typed)
+{
+    QString text = typed.toUpper();
+    if (text.size() == 1)
+        text = QStringLiteral("00") + text;
+    else if (text.size() == 2)
+        text = QStringLiteral("0") + text;
+    const int value = leadingNumber(text);
+    static const QStringList codes{QStringLiteral("00A"), QStringLiteral("00B"),
+                                   QStringLiteral("00C"), QStringLiteral("00D")};
+    if ((value < 1 || value > 100) && value != 999 && !codes.contains(text))
+        return std::nullopt;
+    return text;
+}
+
+frmGetDatalogRecord::frmGetDatalogRecord(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("frmGetDatalogRecord"));
+    setWindowTitle(QStringLiteral("Retrieve a Datalog Record"));
+    setModal(true);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    Label1 = NamedLabel("Label1", this);
+    Label1->setWordWrap(true);
+
+    txtRecordNumber = new QLineEdit(this);
+    txtRecordNumber->setObjectName(QStringLiteral("txtRecordNumber"));
+    txtRecordNumber->setMaxLength(3);
+    txtRecordNumber->setFixedWidth(
+        txtRecordNumber->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 12);
+    txtRecordNumber->installEventFilter(this);
+    connect(txtRecordNumber, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int cursor = txtRecordNumber->cursorPosition();
+            txtRecordNumber->setText(upper);
+            txtRecordNumber->setCursorPosition(cursor);
+        }
+        txtRecordNumber->repaint();
+    });
+
+    auto button = [this](const char* name, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdGetData = button("cmdGetData", QStringLiteral("&Get Data"),
+                        QStringLiteral("Displays Requested Datalog."));
+    cmdPrint = button("cmdPrint", QStringLiteral("&Print"),
+                      QStringLiteral("Prints all Datalog text in the text box."));
+    cmsGet100DL = button("cmsGet100DL", QStringLiteral("&Log 100 to Database"),
+                         QStringLiteral("Retreives current datalog set and saves them to the "
+                                        "KQ-7400 Database."));
+    cmdCancel = button("cmdCancel", QStringLiteral("&Exit"), QString());
+    connect(cmdGetData, &QPushButton::clicked, this, &frmGetDatalogRecord::cmdGetData_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmGetDatalogRecord::cmdPrint_Click);
+    connect(cmsGet100DL, &QPushButton::clicked, this, &frmGetDatalogRecord::cmsGet100DL_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmGetDatalogRecord::cmdCancel_Click);
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    // The number check runs when the focus leaves the box for another control of this window,
+    // except for Exit, which must close without a complaint about the number.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == txtRecordNumber && now && now != cmdCancel && isAncestorOf(now))
+            txtRecordNumber_Validate();
+    });
+
+    auto* number = new QHBoxLayout;
+    number->addWidget(txtRecordNumber);
+    number->addWidget(Label1, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdGetData, cmdPrint, cmsGet100DL, cmdCancel})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(number);
+    layout->addWidget(Text1, 1);
+    layout->addLayout(buttons);
+    resize(620, 520);
+
+    Form_Load();
+}
+
+frmGetDatalogRecord::~frmGetDatalogRecord()
+{
+    setWaitCursor(false);
+}
+
+void frmGetDatalogRecord::Form_Load()
+{
+    CenterForm(this);
+    txtRecordNumber->setText(QStringLiteral("999"));
+    m_services.state.gDatalogViewOpen = 0;
+    setText(QString());
+    Label1->setText(
+        QStringLiteral("Enter the Datalog Number you want to view.  Valid values are 1-100, 00A, "
+                       "00B, 00C, 00D and 999."));
+    Label1->repaint();
+}
+
+void frmGetDatalogRecord::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    txtRecordNumber->setFocus();
+}
+
+bool frmGetDatalogRecord::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtRecordNumber && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            txtRecordNumber_Validate();
+            if (!txtRecordNumber->text().isEmpty())
+                cmdGetData_Click();
+            return true;
+        }
+        // A key typed into a full box starts a new number.
+        if (!key->text().isEmpty() && txtRecordNumber->text().size() == 3) {
+            txtRecordNumber->setSelection(0, 2);
+            txtRecordNumber->clear();
+            repaint();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmGetDatalogRecord::txtRecordNumber_Validate()
+{
+    const auto number = NormalizeRecordNumber(txtRecordNumber->text());
+    if (number) {
+        if (*number != txtRecordNumber->text())
+            txtRecordNumber->setText(*number);
+        return true;
+    }
+    m_services.state.gbInvalidEntry = true;
+    m_services.prompts().MsgBox(QStringLiteral("Invalid Record Number!"), mbOKOnly,
+                                QStringLiteral("Invalid Record"));
+    txtRecordNumber->setSelection(0, 3);
+    txtRecordNumber->clear();
+    repaint();
+    return false;
+}
+
+void frmGetDatalogRecord::cmdGetData_Click()
+{
+    if (txtRecordNumber->text().isEmpty())
+        return;
+    AppState& s = m_services.state;
+    setWaitCursor(true);
+    const QString number = txtRecordNumber->text();
+    RequestDatalogRecord(m_services, number, s.gIndex);
+    ReplaceChar(s.gReply, QChar(0), QLatin1Char(' '));
+    if (m_text.size() > kTextLimit) {
+        m_services.prompts().MsgBox(
+            QStringLiteral("Datalog Text Exceed's Limit. Press OK to Clear Text."), mbOKOnly,
+            QStringLiteral("Text Limit Reached"));
+        setText(QString());
+    }
+    if (s.gIndex == 0) {
+        setText(Trim(s.gReply) + m_text);
+    } else {
+        setText(Trim(s.gReply) + kCrLf + QStringLiteral("Record ") + number +
+                QStringLiteral(" not logged yet!") + kCrLf + kCrLf + m_text);
+    }
+    Text1->repaint();
+    txtRecordNumber->setFocus();
+    setWaitCursor(false);
+}
+
+void frmGetDatalogRecord::cmdPrint_Click()
+{
+    const auto choice = m_services.prompts().ShowPrinter();
+    if (!choice)
+        return;
+    AppState& s = m_services.state;
+    s.gBeginPage = choice->fromPage;
+    s.gEndPage = choice->toPage;
+    s.gNumCopies = choice->copies;
+    setWaitCursor(true);
+    // The title, then empty lines, then the text exactly as the box holds it.
+    const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + kCrLf + m_text;
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int copy = 1; copy <= s.gNumCopies; ++copy) {
+        if (!m_services.printer().printText(*choice, QStringLiteral("KQ-7400 Datalog Report"),
+                                            document, font)) {
+            setWaitCursor(false);
+            m_services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
+                                        mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
+            return;
+        }
+    }
+    setWaitCursor(false);
+}
+
+void frmGetDatalogRecord::cmsGet100DL_Click()
+{
+    setText(QString());
+    Text1->repaint();
+    setWaitCursor(true);
+    if (m_services.windows.frmtblDatalogs)
+        m_services.windows.frmtblDatalogs(m_services, this, true);
+    setWaitCursor(false);
+    setText(QStringLiteral("Database Operation Completed."));
+    Text1->repaint();
+}
+
+void frmGetDatalogRecord::cmdCancel_Click()
+{
+    setText(QString());
+    QDialog::done(QDialog::Accepted);
+}
+
+void frmGetDatalogRecord::reject()
+{
+    cmdCancel_Click();
+}
+
+void frmGetDatalogRecord::setText(const QString& text)
+{
+    m_text = text;
+    Text1->setPlainText(text);
+}
+
+void frmGetDatalogRecord::setWaitCursor(bool on)
+{
+    if (on == m_waitCursor)
+        return;
+    m_waitCursor = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void openGetDatalogRecord(Services& services, QWidget* owner)
+{
+    frmGetDatalogRecord form(services, owner);
+    form.exec();
+}
+
+}  // namespace kq

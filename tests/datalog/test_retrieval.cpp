@@ -1,0 +1,228 @@
+#include "DatalogTestSupport.h"
+
+#include <DatalogRetrieval.h>
+#include <SerialLink.h>
+#include <SimulatedDevice.h>
+#include <frmtblDatalogs.h>
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QSqlQuery>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+const QString kChannel = QStringLiteral("SUCTION      12.5PSI");
+
+TEST(RecordFromPage, FieldsAreTrimmedCutAndCheckedAsTheDeviceSentThem)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList lines;
+        int field;
+        QString expected;
+    };
+    const QString longSite = QStringLiteral("NORTH PUMP STATION NUMBER ONE AND A HALF");  // 40
+    const std::vector<Case> cases{
+        {"site trimmed", {QStringLiteral("  PUMP 1  ")}, DatalogRecord::kSite, "PUMP 1"},
+        {"site cut to 30", {longSite}, DatalogRecord::kSite, longSite.left(30)},
+        {"date columns 1-10",
+         {"S", "RECORD 001", "09/18/2001  13:45:00"},
+         DatalogRecord::kDate,
+         "09/18/2001"},
+        {"time columns 13-20",
+         {"S", "RECORD 001", "09/18/2001  13:45:00 EXTRA"},
+         DatalogRecord::kTime,
+         "13:45:00"},
+        {"bad date kept as sent",
+         {"S", "R", "99/99/ABCD  13:45:00"},
+         DatalogRecord::kDate,
+         "99/99/ABCD"},
+        {"status",
+         {"S", "R", "D", "  STATUS   RUNNING  "},
+         DatalogRecord::kStatus,
+         "STATUS   RUNNING"},
+        {"label", {"S", "R", "D", "T", kChannel}, 6, "SUCTION"},
+        {"value", {"S", "R", "D", "T", kChannel}, 7, "12.5"},
+        {"units", {"S", "R", "D", "T", kChannel}, 8, "PSI"},
+        {"negative value", {"S", "R", "D", "T", "SUCTION     -12.5PSI"}, 7, "-12.5"},
+        {"letters for a value", {"S", "R", "D", "T", "SUCTION    ABCDEFPSI"}, 7, "-9999"},
+        {"letters keep the label", {"S", "R", "D", "T", "SUCTION    ABCDEFPSI"}, 6, "SUCTION"},
+        {"letters keep the units", {"S", "R", "D", "T", "SUCTION    ABCDEFPSI"}, 8, "PSI"},
+        {"empty value", {"S", "R", "D", "T", "SUCTION"}, 7, "-9999"},
+        {"missing channel line", {"S"}, 37, "-9999"},
+        {"last channel line",
+         {"S", "R", "D", "T", "", "", "", "", "", "", "", "", "", "", "DISCHARGE     7.0GPM"},
+         36,
+         "DISCHARGE"},
+        {"fault lines",
+         {"S", "R", "D", "T", "", "", "", "", "", "", "", "", "", "", "", " FIRST FAULT ", "10"},
+         DatalogRecord::kFirstFault,
+         "FIRST FAULT"},
+        {"reserved 4 from line 23",
+         {"S", "R", "D", "T", "", "", "", "", "", "", "",      "",
+          "",  "",  "",  "",  "", "", "", "", "", "", "  R4  "},
+         46,
+         "R4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecordFromPage(page(c.lines))[c.field], c.expected);
+    }
+}
+
+TEST(RecordFromPage, NulsTurnIntoBlanksAndAreTrimmedAway)
+{
+    QString text = page({QStringLiteral("PUMP 1"), QStringLiteral("RECORD 001"),
+                         QStringLiteral("09/18/2001  13:45:00"), QStringLiteral("STATUS"),
+                         QStringLiteral("SUCTION      12.5") + QString(3, QChar(0))});
+    text += QString(400, QChar(0));
+    const DatalogRecord r = RecordFromPage(text);
+    EXPECT_EQ(r[8], QString());
+    EXPECT_EQ(r[7], QStringLiteral("12.5"));
+    EXPECT_EQ(r[9], QString());  // the NUL tail is one blank line after trimming
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+        EXPECT_FALSE(r[i].contains(QChar(0))) << i;
+}
+
+// Retrieval from the in-process device, through the record form as the viewer opens it.
+class RetrievalTest : public ::testing::Test
+{
+protected:
+    RetrievalTest()
+    {
+        env.device().setPacing(false);
+        EXPECT_TRUE(OpenPort(env.services(), 1));
+    }
+
+    void retrieve() { openDatalogRecordForm(env.services(), nullptr, true); }
+
+    // The record selectors asked for, in order, repeats (retries) dropped.
+    QStringList requested() const
+    {
+        QStringList out;
+        for (const QByteArray& line : env.model().commands()) {
+            const int at = line.indexOf(" DL ");
+            if (at < 0)
+                continue;
+            const QString selector = QString::fromLatin1(line.mid(at + 4, 3));
+            if (out.isEmpty() || out.last() != selector)
+                out << selector;
+        }
+        return out;
+    }
+
+    qint64 stored() { return openDatabase(env)->count(); }
+
+    static QStringList selectors(int from, int to)
+    {
+        QStringList out;
+        for (int n = from; n <= to; ++n)
+            out << DatalogRetrieval::selector(n);
+        return out;
+    }
+
+    DeviceEnv env;
+};
+
+TEST_F(RetrievalTest, StoresEachRecordUntilTheDeviceHasNoMore)
+{
+    env.model().setRecordCount(3);
+    retrieve();
+    EXPECT_EQ(requested(), selectors(1, 4));
+    EXPECT_TRUE(env.prompts().shown().empty());
+    auto db = openDatabase(env);
+    const auto ids = db->ids();
+    ASSERT_EQ(ids.size(), 3u);
+    const auto first = db->record(ids[0]);
+    const DatalogRecord expected =
+        RecordFromPage(QString::fromLatin1(env.model().datalogPage("001")));
+    EXPECT_EQ(first->values, expected.values);
+    EXPECT_EQ(env.state().gDatalogViewOpen, 0);
+}
+
+TEST_F(RetrievalTest, EndsAfterRecord100)
+{
+    env.model().setRecordCount(150);
+    retrieve();
+    EXPECT_EQ(requested(), selectors(1, 100));
+    EXPECT_EQ(stored(), 100);
+}
+
+TEST_F(RetrievalTest, ARecordAlreadyStoredStopsTheRun)
+{
+    env.model().setRecordCount(5);
+    {
+        auto db = openDatabase(env);
+        DatalogRecord third = RecordFromPage(QString::fromLatin1(env.model().datalogPage("003")));
+        ASSERT_EQ(db->insert(third), DatalogDatabase::InsertResult::Inserted);
+    }
+    env.prompts().expectMsgBox(
+        QStringLiteral("Record Already Exists in Database. Logging will be discontinued."));
+    retrieve();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Duplicate Record"));
+    EXPECT_EQ(requested(), selectors(1, 3));
+    EXPECT_EQ(stored(), 3);
+
+    // A second full run stops at its first record.
+    env.prompts().expectMsgBox(QStringLiteral("Record Already Exists in Database."));
+    retrieve();
+    EXPECT_EQ(requested().mid(3), selectors(1, 1));
+}
+
+TEST_F(RetrievalTest, ClosingTheFormDuringRecord7KeepsRecords1To6AndAsksNoMore)
+{
+    env.clock().onEvents = [this] {
+        const auto& sent = env.model().commands();
+        if (sent.isEmpty() || !sent.back().contains(" DL 007"))
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<frmtblDatalogs*>(w); form && form->isVisible())
+                form->cmdClose->click();
+        }
+    };
+    retrieve();
+    env.clock().onEvents = nullptr;
+    EXPECT_EQ(requested(), selectors(1, 7));
+    EXPECT_EQ(stored(), 6);  // the page that came after the close is not stored
+}
+
+TEST_F(RetrievalTest, ALinkFailureStopsWithoutStoringTheMissingPage)
+{
+    env.model().faults().silentAfter = 2;
+    env.prompts().expectMsgBox(QStringLiteral("ERROR Occurred. iStatus =  4"));
+    retrieve();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(requested(), selectors(1, 3));
+    EXPECT_EQ(stored(), 2);
+}
+
+TEST_F(RetrievalTest, OtherDatabaseErrorsShowTheirDescriptionAndStop)
+{
+    {
+        auto db = openDatabase(env);
+        ASSERT_TRUE(QSqlQuery(db->connection())
+                        .exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tblDatalogs "
+                                             "BEGIN SELECT RAISE(ABORT, 'database or disk is "
+                                             "full'); END")));
+    }
+    env.prompts().expectMsgBox(QStringLiteral("database or disk is full"));
+    retrieve();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Error"));
+    EXPECT_EQ(requested(), selectors(1, 1));
+    EXPECT_EQ(stored(), 0);
+}
+
+TEST_F(RetrievalTest, AFileThatIsNotOursIsNeitherUsedNorTouched)
+{
+    env.writeFile(kDatabaseFileName, QByteArray(4096, 'x'));
+    env.prompts().expectMsgBox(QStringLiteral("is not a KQ-7400 datalog database"));
+    retrieve();
+    EXPECT_TRUE(requested().isEmpty());
+    EXPECT_EQ(env.readFile(kDatabaseFileName), QByteArray(4096, 'x'));
+}
+
+}  // namespace
