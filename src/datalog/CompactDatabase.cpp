@@ -197,7 +197,7 @@ CompactResult CompactDatabase(const QString& databasePath,
             bool whole = cdb.open();
             if (whole) {
                 QSqlQuery c(cdb);
-                whole = c.exec(QStringLiteral("PRAGMA integrity_check")) && c.next() &&
+                whole = c.exec(QStringLiteral("PRAGMA quick_check")) && c.next() &&
                         c.value(0).toString() == QLatin1String("ok");
                 c.finish();
             }

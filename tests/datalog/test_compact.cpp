@@ -51,6 +51,7 @@ protected:
     {
         DatalogDatabase db(path());
         ASSERT_TRUE(db.open());
+        QSqlQuery(db.connection()).exec(QStringLiteral("PRAGMA synchronous = OFF"));  // speed
         for (int p = 0; p < 300; ++p) {
             DatalogRecord r;
             r[DatalogRecord::kSite] = p % 2 ? QStringLiteral("PUMP 1") : QStringLiteral("PUMP 2");
@@ -165,7 +166,7 @@ TEST_F(CompactTest, AFailureAtAnyStepLeavesTheOriginalAsItWas)
     EXPECT_TRUE(same(records(), before));
 }
 
-TEST_F(CompactTest, LeftoverCopyIsDiscardedAndMissingDatabaseIsNotCreated)
+TEST_F(CompactTest, LeftoverCopyIsDiscardedMissingOrForeignFilesAreRefused)
 {
     QFile leftover(CompactCopyPath(path()));
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
@@ -178,6 +179,13 @@ TEST_F(CompactTest, LeftoverCopyIsDiscardedAndMissingDatabaseIsNotCreated)
     const CompactResult result = CompactDatabase(path());
     EXPECT_EQ(result.outcome, CompactResult::Outcome::Missing);
     EXPECT_FALSE(QFile::exists(path()));
+
+    // Not a database at all: refused, and left as it is.
+    const QByteArray junk(4096, 'x');
+    env.writeFile(QFileInfo(path()).fileName(), junk);
+    EXPECT_EQ(CompactDatabase(path()).outcome, CompactResult::Outcome::Failed);
+    EXPECT_EQ(bytes(), junk);
+    EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
 }
 
 TEST_F(CompactTest, WindowReportsEachOutcome)
