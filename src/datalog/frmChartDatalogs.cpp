@@ -392,6 +392,7 @@ void frmChartDatalogs::showWindow()
         high += margin;
     }
     m_axisY->setRange(low, high);
+    m_axisY->applyNiceNumbers();
 
     {
         const QSignalBlocker block(scrPoints);
