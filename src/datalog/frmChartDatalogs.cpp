@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kq {
 
@@ -170,6 +172,11 @@ frmChartDatalogs::frmChartDatalogs(Services& services, QWidget* parent)
     // site can be typed without its prefixes being looked up.
     connect(cboSite, &QComboBox::activated, this, [this] { cboSite_Change(); });
     connect(cboSite->lineEdit(), &QLineEdit::editingFinished, this, [this] { cboSite_Change(); });
+    connect(cboSite->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        // Only for the key press that is on its way to the window now.
+        m_enterInSiteBox = true;
+        QTimer::singleShot(0, this, [this] { m_enterInSiteBox = false; });
+    });
     connect(scrPoints, &QScrollBar::valueChanged, this, &frmChartDatalogs::scrollPointsTo);
     connect(scrSubsets, &QScrollBar::valueChanged, this, &frmChartDatalogs::scrollSubsetsTo);
 
@@ -502,6 +509,18 @@ bool frmChartDatalogs::printGraph(const PrinterChoice& choice)
 void frmChartDatalogs::paintGraph(QPainter& painter, const QRectF& target)
 {
     PEGraph1->render(&painter, target, PEGraph1->viewport()->rect(), Qt::KeepAspectRatio);
+}
+
+void frmChartDatalogs::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in the site box ends the typing (the box then charts the site); it is not a press
+    // of the default button Exit.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && std::exchange(m_enterInSiteBox, false)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmChartDatalogs::cmdExit_Click()

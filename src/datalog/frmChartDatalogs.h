@@ -93,6 +93,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
@@ -107,6 +108,7 @@ private:
     Services& m_services;
     std::unique_ptr<DatalogDatabase> m_db;
     bool m_activated = false;
+    bool m_enterInSiteBox = false;
     int m_loaded = 0;
     QString m_site;
     QString m_handledSite;

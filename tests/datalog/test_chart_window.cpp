@@ -149,6 +149,7 @@ TEST_F(ChartWindowTest, SiteIsLookedUpWhenPickedOrLeftNotOnEveryKey)
     // Typing a site's name pops nothing until the box is left (the box completes it); a quote
     // is only a character.
     typeSite(form, QStringLiteral("pump 1"));
+    EXPECT_TRUE(form.isVisible()) << "Enter in the box is not Exit";
     EXPECT_EQ(form.recordCount(), 4);
     EXPECT_EQ(form.subtitle(), QStringLiteral("Site - PUMP 1"));
 
