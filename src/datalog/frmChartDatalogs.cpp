@@ -183,7 +183,13 @@ frmChartDatalogs::frmChartDatalogs(Services& services, QWidget* parent)
     Form_Load();
 }
 
-frmChartDatalogs::~frmChartDatalogs() = default;
+frmChartDatalogs::~frmChartDatalogs()
+{
+    // The site box reports losing the focus while the window's widgets are torn down; by then
+    // there is no window left to chart anything.
+    cboSite->lineEdit()->disconnect(this);
+    cboSite->disconnect(this);
+}
 
 void frmChartDatalogs::buildChart()
 {
