@@ -141,34 +141,32 @@ void BM_DrawSite(benchmark::State& state)
 }
 BENCHMARK(BM_DrawSite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// One button press or scroll step at 100,000 records, painted.
+// One button press or scroll step at 100,000 records, painted. Each press starts from the view
+// it changes: No Zoom from Zoom All, Zoom All from the first 20 points, Zoom Out from 10 points
+// (to every point), Zoom In from 20, a scroll step by 4,999 points in a view of 20.
 void BM_ViewStep(benchmark::State& state)
 {
     OpenChart chart(100000);
     frmChartDatalogs& form = *chart.form;
     const int step = int(state.range(0));
+    const int before[] = {1, 0, 2, 0, 0};
     int at = 0;
     for (auto _ : state) {
-        switch (step) {
-            case 0:
-                form.cmdZoom[0]->click();
-                break;  // No Zoom
-            case 1:
-                form.cmdZoom[1]->click();
-                break;  // Zoom All
-            case 2:
-                form.cmdZoom[2]->click();
-                break;  // Zoom Out
-            case 3:
-                form.cmdZoom[3]->click();
-                break;  // Zoom In
-            default:
-                at = (at + 4999) % 99000;
-                form.scrPoints->setValue(at);
-                break;
+        state.PauseTiming();
+        form.cmdZoom_Click(0);
+        if (before[step] != 0)
+            form.cmdZoom_Click(before[step]);
+        paint(form);
+        state.ResumeTiming();
+        if (step < 4) {
+            form.cmdZoom_Click(step);
+        } else {
+            at = (at + 4999) % 99000;
+            form.scrPoints->setValue(at);
         }
         paint(form);
     }
+    state.counters["points_shown"] = form.visibleWindow().count;
     state.SetLabel(std::array{"No Zoom", "Zoom All", "Zoom Out", "Zoom In", "scroll"}[step]);
 }
 BENCHMARK(BM_ViewStep)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
@@ -179,7 +177,7 @@ void BM_PrintGraph(benchmark::State& state)
     OpenChart chart(100000);
     frmChartDatalogs& form = *chart.form;
     if (state.range(0))
-        form.cmdZoom[1]->click();
+        form.cmdZoom_Click(1);
     QTemporaryDir pdfs;
     chart.services->printer().setPdfFolder(pdfs.path());
     for (auto _ : state) {

@@ -226,7 +226,7 @@ void frmChartDatalogs::ensureRuns(int subset, size_t runs)
     while (list.size() < runs) {
         auto* series = new QLineSeries;
         series->setColor(SubsetColors()[static_cast<size_t>(subset)]);
-        series->setPointsVisible(true);
+        series->setPointsVisible(m_markers);
         m_chart->addSeries(series);
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
@@ -360,35 +360,33 @@ void frmChartDatalogs::showWindow()
     const int n = m_data.pointCount();
     const PointWindow w = visibleWindow();
     m_windowStart = w.first;
-    const bool markers = w.count <= kMarkerLimit;
+    m_markers = w.count <= kMarkerLimit;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
 
+    std::array<std::vector<std::vector<QPointF>>, kSubsetCount> runs;
     for (int s = 0; s < kSubsetCount; ++s) {
         const size_t si = static_cast<size_t>(s);
-        const bool shown = isSubsetShown(s);
-        const std::vector<QPointF> points =
-            shown ? WindowPoints(m_data.values[si], w, kBuckets) : std::vector<QPointF>{};
-        const auto runs = LineRuns(points);
-        ensureRuns(s, runs.size());
+        if (isSubsetShown(s))
+            runs[si] = LineRuns(WindowPoints(m_data.values[si], w, kBuckets));
         auto& hits = m_shownPoints[si];
         hits.clear();
-        for (size_t r = 0; r < m_series[si].size(); ++r) {
-            QLineSeries* series = m_series[si][r];
-            QList<QPointF> list;
-            if (r < runs.size()) {
-                list = QList<QPointF>(runs[r].begin(), runs[r].end());
-                for (const QPointF& p : runs[r]) {
-                    low = std::min(low, p.y());
-                    high = std::max(high, p.y());
-                }
-                hits.insert(hits.end(), runs[r].begin(), runs[r].end());
+        for (const auto& run : runs[si]) {
+            for (const QPointF& p : run) {
+                low = std::min(low, p.y());
+                high = std::max(high, p.y());
             }
-            series->replace(list);
-            series->setPointsVisible(markers);
+            hits.insert(hits.end(), run.begin(), run.end());
         }
-        for (QLegendMarker* marker : m_chart->legend()->markers(m_series[si].front()))
-            marker->setVisible(shown);
+    }
+
+    // Every change of an axis makes each series lay out its points again: empty the series
+    // first and fill them once the axes stand, so each point is placed once.
+    for (auto& list : m_series) {
+        for (QLineSeries* series : list) {
+            series->clear();
+            series->setPointsVisible(m_markers);
+        }
     }
 
     updatePointAxis();
@@ -406,6 +404,15 @@ void frmChartDatalogs::showWindow()
     }
     m_axisY->setRange(low, high);
     m_axisY->applyNiceNumbers();
+
+    for (int s = 0; s < kSubsetCount; ++s) {
+        const size_t si = static_cast<size_t>(s);
+        ensureRuns(s, runs[si].size());
+        for (size_t r = 0; r < runs[si].size(); ++r)
+            m_series[si][r]->replace(QList<QPointF>(runs[si][r].begin(), runs[si][r].end()));
+        for (QLegendMarker* marker : m_chart->legend()->markers(m_series[si].front()))
+            marker->setVisible(isSubsetShown(s));
+    }
 
     {
         const QSignalBlocker block(scrPoints);

@@ -126,6 +126,7 @@ private:
     std::array<std::vector<QPointF>, kSubsetCount> m_shownPoints;
     std::vector<int> m_tickPoints;
     int m_labelSlots = 0;
+    bool m_markers = true;
     int m_hoveredLegend = -1;
 };
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -41,6 +42,7 @@ protected:
             m_db = std::make_unique<DatalogDatabase>(
                 DatalogDatabase::pathIn(env.services().folder().path()));
             EXPECT_TRUE(m_db->open()) << m_db->lastError().toStdString();
+            QSqlQuery(m_db->connection()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
         }
         return *m_db;
     }
@@ -231,6 +233,26 @@ TEST_F(ChartWindowTest, ZoomButtonsAndScrollingMoveTheWindow)
         EXPECT_TRUE(b->isEnabled());
     form.cmdZoom[3]->click();  // Zoom In: 10
     EXPECT_EQ(window().second, 10);
+}
+
+TEST_F(ChartWindowTest, ALongHistoryGivesTheSeriesOnlyWhatIsShown)
+{
+    store(QStringLiteral("PUMP 1"), 3000, [](int s, int p) {
+        return QString::number(p == 1234 ? 5000 : s * 100 + p % 10);
+    });
+    frmChartDatalogs form(env.services());
+    form.Form_Activate();
+    QLineSeries* first = form.subsetSeries(0).front();
+    EXPECT_EQ(first->points().size(), 20);
+    EXPECT_TRUE(first->pointsVisible());
+
+    form.cmdZoom_Click(1);
+    const QList<QPointF> points = first->points();
+    EXPECT_LT(points.size(), 1500);
+    EXPECT_TRUE(points.contains(QPointF(1234, 5000))) << "the peak survives";
+    EXPECT_EQ(points.front().x(), 0);
+    EXPECT_EQ(points.back().x(), 2999);
+    EXPECT_FALSE(first->pointsVisible());
 }
 
 TEST_F(ChartWindowTest, ScrollSubsetsShowsThatManyAtATime)
