@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build clang libclang-rt-14-dev clang-format
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite sqlite3
     qt6-serialport-dev qt6-charts-dev qt6-webengine-dev
     libgl-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev

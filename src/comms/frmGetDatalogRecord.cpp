@@ -107,10 +107,11 @@ frmGetDatalogRecord::frmGetDatalogRecord(Services& services, QWidget* parent)
 
     // The number check runs when the focus leaves the box for another control of this window,
     // except for Exit, which must close without a complaint about the number.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old == txtRecordNumber && now && now != cmdCancel && isAncestorOf(now))
-            txtRecordNumber_Validate();
-    });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (old == txtRecordNumber && now && now != cmdCancel && isAncestorOf(now))
+                txtRecordNumber_Validate();
+        });
 
     auto* number = new QHBoxLayout;
     number->addWidget(txtRecordNumber);
@@ -129,6 +130,8 @@ frmGetDatalogRecord::frmGetDatalogRecord(Services& services, QWidget* parent)
 
 frmGetDatalogRecord::~frmGetDatalogRecord()
 {
+    // Hiding during destruction moves the focus; the check must not run on a half-gone window.
+    disconnect(m_focusWatch);
     setWaitCursor(false);
 }
 
@@ -264,7 +267,8 @@ void frmGetDatalogRecord::reject()
 void frmGetDatalogRecord::setText(const QString& text)
 {
     m_text = text;
-    Text1->setPlainText(text);
+    // The box shows lines; the CR LF pairs stay in m_text, where the limit counts them.
+    Text1->setPlainText(QString(text).replace(kCrLf, QStringLiteral("\n")));
 }
 
 void frmGetDatalogRecord::setWaitCursor(bool on)

@@ -55,6 +55,7 @@ private:
     Services& m_services;
     QString m_text;
     bool m_waitCursor = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // The record number as typed, made three characters long ("7" -> "007", "a" -> "00A"), or

@@ -50,8 +50,8 @@ frmtblDatalogs::frmtblDatalogs(Services& services, QWidget* parent)
     auto* fieldsPage = new QWidget(this);
     buildFields(fieldsPage);
 
-    auto button = [this](QWidget* owner, const QString& name, const QString& caption,
-                         const QString& tip) {
+    auto button = [](QWidget* owner, const QString& name, const QString& caption,
+                     const QString& tip) {
         auto* b = new QPushButton(caption, owner);
         b->setObjectName(name);
         b->setToolTip(tip);
@@ -233,12 +233,15 @@ void frmtblDatalogs::Form_Activate()
         box->setReadOnly(true);
     GetDatabaseRecords();
     unload();
+    m_db.reset();
 }
 
 void frmtblDatalogs::GetDatabaseRecords()
 {
+    m_retrieving = true;
     DatalogRetrieval job(m_services, *m_db, *this);
     job.run();
+    m_retrieving = false;
 }
 
 void frmtblDatalogs::showRecord(const DatalogRecord& record)
@@ -338,6 +341,8 @@ void frmtblDatalogs::MoveLast()
 
 void frmtblDatalogs::cmdFindRecord_Click()
 {
+    if (!m_db)
+        return;
     std::optional<FindCriterion> criterion;
     {
         frmFindInDatabase find(m_services, this);
@@ -401,6 +406,8 @@ void frmtblDatalogs::cmdPrint_Click()
 
 void frmtblDatalogs::cmdDelete_Click(int index)
 {
+    if (!m_db)
+        return;
     AppState& s = m_services.state;
     switch (index) {
         case 0: {
@@ -496,6 +503,13 @@ void frmtblDatalogs::unload()
     m_unloaded = true;
     setWaitCursor(false);
     m_services.state.gDatalogViewOpen = 0;
+    // The file is let go as the form closes; a running retrieval still holds it until it has
+    // seen the close, and the form's activation ends it then.
+    m_current.reset();
+    m_ids.clear();
+    m_pos = -1;
+    if (!m_retrieving)
+        m_db.reset();
     QDialog::done(QDialog::Accepted);
 }
 

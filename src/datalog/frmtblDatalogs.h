@@ -90,6 +90,7 @@ private:
     std::optional<DatalogRecord> m_current;  // as stored, to see what the user changed
     bool m_activated = false;
     bool m_unloaded = false;
+    bool m_retrieving = false;
     bool m_waitCursor = false;
 };
 

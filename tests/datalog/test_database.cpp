@@ -108,7 +108,7 @@ TEST_F(DatabaseTest, FilesNotOursAreRefusedAndLeftUnchanged)
          [](const QString& p) {
              QFile f(p);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray("Standard Jet DB\0 not ours at all", 33).repeated(200));
+             f.write(QByteArray("some other program\0s data, not ours", 35).repeated(200));
          },
          "is not a KQ-7400 datalog database"},
         {"someone else's SQLite file",

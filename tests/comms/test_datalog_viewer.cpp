@@ -1,0 +1,172 @@
+#include <FileRoutines.h>
+#include <PdfText.h>
+#include <SerialLink.h>
+#include <SimulatedDevice.h>
+#include <TextRoutines.h>
+#include <frmGetDatalogRecord.h>
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+TEST(RecordNumber, IsMadeThreeCharactersLongAndChecked)
+{
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
+        {"7", "007"},          {"a", "00A"},          {"42", "042"},      {"100", "100"},
+        {"999", "999"},        {"00d", "00D"},        {"01A", "01A"},     {"0", std::nullopt},
+        {"101", std::nullopt}, {"00E", std::nullopt}, {"", std::nullopt}, {"998", std::nullopt},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(NormalizeRecordNumber(typed), expected) << typed.toStdString();
+}
+
+class ViewerTest : public ::testing::Test
+{
+protected:
+    ViewerTest()
+    {
+        env.device().setPacing(false);
+        env.model().setRecordCount(3);
+        EXPECT_TRUE(OpenPort(env.services(), 1));
+        form.show();
+    }
+
+    // The page as the viewer puts it on top of its text.
+    QString shown(const char* selector)
+    {
+        QString page = QString::fromLatin1(env.model().datalogPage(selector));
+        ReplaceChar(page, QChar(0), QLatin1Char(' '));
+        return Trim(page);
+    }
+    QByteArray lastCommand() const { return env.model().commands().last(); }
+    void type(const QString& keys)
+    {
+        QTest::keyClicks(form.txtRecordNumber, keys);
+        QTest::keyClick(form.txtRecordNumber, Qt::Key_Return);
+    }
+
+    DeviceEnv env;
+    frmGetDatalogRecord form{env.services()};
+};
+
+TEST_F(ViewerTest, TypedNumbersAreCompletedBeforeTheyAreRequested)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Retrieve a Datalog Record"));
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("999"));
+    type(QStringLiteral("7"));  // the full box empties at the first key
+    EXPECT_EQ(lastCommand(), QByteArray(">(01 DL 007)\r\n"));
+    type(QStringLiteral("a"));
+    EXPECT_EQ(lastCommand(), QByteArray(">(01 DL 00A)\r\n"));
+
+    QTest::keyClicks(form.txtRecordNumber, QStringLiteral("1234"));
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("4"));
+    QTest::keyClicks(form.txtRecordNumber, QStringLiteral("b"));
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("4B"));
+}
+
+TEST_F(ViewerTest, RefusedNumbersAreReportedAndNotRequested)
+{
+    for (const QString& typed : {QStringLiteral("0"), QStringLiteral("101")}) {
+        const auto sent = env.model().commands().size();
+        env.prompts().expectMsgBox(QStringLiteral("Invalid Record Number!"));
+        type(typed);
+        EXPECT_EQ(env.prompts().last().title, QStringLiteral("Invalid Record"));
+        EXPECT_EQ(form.txtRecordNumber->text(), QString());
+        EXPECT_EQ(env.model().commands().size(), sent);
+        EXPECT_TRUE(env.state().gbInvalidEntry);
+    }
+}
+
+TEST_F(ViewerTest, LeavingTheBoxChecksTheNumberUnlessExitTakesTheFocus)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("5"));
+    form.cmdGetData->setFocus();
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("005"));
+
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("0"));
+    form.cmdCancel->setFocus();  // no complaint on the way out
+    EXPECT_TRUE(env.prompts().shown().empty());
+
+    form.txtRecordNumber->setFocus();
+    env.prompts().expectMsgBox(QStringLiteral("Invalid Record Number!"));
+    form.cmdPrint->setFocus();
+    EXPECT_EQ(form.txtRecordNumber->text(), QString());
+}
+
+TEST_F(ViewerTest, PagesGoOnTopAndUnloggedRecordsAreMarked)
+{
+    type(QStringLiteral("1"));
+    type(QStringLiteral("2"));
+    EXPECT_EQ(form.text(), shown("002") + shown("001"));
+    type(QStringLiteral("42"));
+    EXPECT_EQ(form.text(), shown("042") + QStringLiteral("\r\nRecord 042 not logged yet!\r\n\r\n") +
+                               shown("002") + shown("001"));
+}
+
+TEST_F(ViewerTest, TextBeyondTheLimitIsClearedBeforeTheNextPage)
+{
+    form.txtRecordNumber->setText(QStringLiteral("001"));
+    while (form.text().size() <= frmGetDatalogRecord::kTextLimit)
+        form.cmdGetData->click();
+    EXPECT_TRUE(env.prompts().shown().empty());
+    env.prompts().expectMsgBox(
+        QStringLiteral("Datalog Text Exceed's Limit. Press OK to Clear Text."));
+    form.cmdGetData->click();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Text Limit Reached"));
+    EXPECT_EQ(form.text(), shown("001"));
+}
+
+TEST_F(ViewerTest, PrintMakesOneJobPerCopyUnderTheReportTitle)
+{
+    QTemporaryDir pdfs;
+    env.services().printer().setPdfFolder(pdfs.path());
+    type(QStringLiteral("1"));
+    env.prompts().expectPrinter(PrinterChoice{1, 1, 2, {}});
+    form.cmdPrint->click();
+    const QStringList jobs = env.services().printer().jobFiles();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(env.state().gNumCopies, 2);
+    for (const QString& job : jobs) {
+        const QString text = pdfText(job);
+        const QString title = text.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(title.simplified(), QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR DATALOG REPORT"));
+        EXPECT_GE(title.indexOf(QLatin1Char('N')), 20);  // indented by 27 blanks
+        EXPECT_TRUE(text.contains(QStringLiteral("RECORD 001")));
+    }
+    env.prompts().expectPrinter(std::nullopt);
+    form.cmdPrint->click();
+    EXPECT_EQ(env.services().printer().jobFiles().size(), 2);
+}
+
+TEST_F(ViewerTest, LogToDatabaseOpensTheRecordFormForRetrieval)
+{
+    type(QStringLiteral("1"));
+    std::vector<bool> opened;
+    QString textMeanwhile = QStringLiteral("unset");
+    env.services().windows.frmtblDatalogs = [&](Services&, QWidget* owner, bool OK) {
+        EXPECT_EQ(owner, &form);
+        opened.push_back(OK);
+        textMeanwhile = form.text();
+    };
+    form.cmsGet100DL->click();
+    EXPECT_EQ(opened, std::vector<bool>{true});
+    EXPECT_EQ(textMeanwhile, QString());
+    EXPECT_EQ(form.text(), QStringLiteral("Database Operation Completed."));
+    form.cmdCancel->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.text(), QString());
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Logging to the database from the viewer through the real serial control, over a
+// pseudo-terminal, against the simulated device program.
+
+#include <DatalogDatabase.h>
+#include <DatalogRetrieval.h>
+#include <QtSerialControl.h>
+#include <ScriptedPrompts.h>
+#include <SerialLink.h>
+#include <Services.h>
+#include <SimProcess.h>
+#include <frmGetDatalogRecord.h>
+#include <frmtblDatalogs.h>
+
+#include <gtest/gtest.h>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace kq;
+using namespace kq::test;
+
+TEST(RetrievalEndToEnd, LogsTheDevicesRecordsOverAPseudoTerminal)
+{
+    SimProcess sim(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--records"), QStringLiteral("3")});
+    ASSERT_FALSE(sim.terminal().isEmpty()) << "no terminal path printed";
+
+    QTemporaryDir dir;
+    auto prompts = std::make_unique<ScriptedPrompts>();
+    ScriptedPrompts& shown = *prompts;
+    Services services(std::make_unique<QtSerialControl>(), std::move(prompts),
+                      std::make_unique<SystemClock>(),
+                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
+                      ProgramFolder(dir.path()));
+    services.windows.frmtblDatalogs = openDatalogRecordForm;
+    ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
+
+    frmGetDatalogRecord viewer(services);
+    viewer.show();
+    viewer.cmsGet100DL->click();
+    EXPECT_EQ(viewer.text(), QStringLiteral("Database Operation Completed."));
+    EXPECT_TRUE(shown.shown().empty());
+    ClosePort(services);
+
+    DatalogDatabase db(DatalogDatabase::pathIn(dir.path()));
+    ASSERT_TRUE(db.open());
+    const auto ids = db.ids();
+    ASSERT_EQ(ids.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto r = db.record(ids[static_cast<size_t>(i)]);
+        EXPECT_EQ((*r)[DatalogRecord::kRecord],
+                  QStringLiteral("RECORD ") + DatalogRetrieval::selector(i + 1));
+        EXPECT_EQ((*r)[DatalogRecord::kDate], QStringLiteral("09/18/2001"));
+        EXPECT_NE((*r)[7], QStringLiteral("-9999"));
+    }
+}
