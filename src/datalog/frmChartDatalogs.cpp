@@ -397,11 +397,9 @@ void frmChartDatalogs::showWindow()
     } else if (low == high) {
         low -= 1;
         high += 1;
-    } else {
-        const double margin = (high - low) * 0.05;
-        low -= margin;
-        high += margin;
     }
+    // Round numbers around the values shown.
+    m_axisY->setTickCount(6);
     m_axisY->setRange(low, high);
     m_axisY->applyNiceNumbers();
 
