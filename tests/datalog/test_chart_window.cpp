@@ -13,6 +13,7 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -237,9 +238,8 @@ TEST_F(ChartWindowTest, ZoomButtonsAndScrollingMoveTheWindow)
 
 TEST_F(ChartWindowTest, ALongHistoryGivesTheSeriesOnlyWhatIsShown)
 {
-    store(QStringLiteral("PUMP 1"), 3000, [](int s, int p) {
-        return QString::number(p == 1234 ? 5000 : s * 100 + p % 10);
-    });
+    store(QStringLiteral("PUMP 1"), 3000,
+          [](int s, int p) { return QString::number(p == 1234 ? 5000 : s * 100 + p % 10); });
     frmChartDatalogs form(env.services());
     form.Form_Activate();
     QLineSeries* first = form.subsetSeries(0).front();
@@ -300,6 +300,13 @@ TEST_F(ChartWindowTest, MouseOverAPointOrALabelNamesIt)
     EXPECT_EQ(spot.type, HotSpotType::DataPoint);
     EXPECT_EQ(spot.w1, 4);
     EXPECT_EQ(spot.w2, 2);
+    // The mouse moving there names it in the caption.
+    QMouseEvent move(QEvent::MouseMove, QPointF(onPoint),
+                     form.PEGraph1->viewport()->mapToGlobal(QPointF(onPoint)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.PEGraph1->viewport(), &move);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Chart KQ-7400 Datalogs") + QString(22, u' ') +
+                                      QStringLiteral("DataPoint value  42"));
 
     const QRectF plot = chart->plotArea();
     // The last point always carries a label.
