@@ -10,6 +10,7 @@ packages=(
     libgl-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     poppler-utils xvfb xauth
+    fonts-dejavu-core
 )
 
 missing=()

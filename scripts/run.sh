@@ -16,14 +16,28 @@ fi
 
 sim_pid=""
 sim_out=""
+app_pid=""
 cleanup() {
     if [ -n "$sim_pid" ]; then
         kill "$sim_pid" 2>/dev/null || true
         wait "$sim_pid" 2>/dev/null || true
+        sim_pid=""
     fi
     if [ -n "$sim_out" ]; then rm -f "$sim_out"; fi
 }
+# Interrupted, killed or its terminal closed: the program and the simulated device go too,
+# then the script ends by the same signal.
+on_signal() {
+    # A program started in the background ignores SIGINT: TERM ends it whatever came in.
+    if [ -n "$app_pid" ]; then kill -TERM "$app_pid" 2>/dev/null || true; fi
+    cleanup
+    trap - "$1" EXIT
+    kill "-$1" $$
+}
 trap cleanup EXIT
+trap 'on_signal INT' INT
+trap 'on_signal TERM' TERM
+trap 'on_signal HUP' HUP
 
 if [ -z "${KQ7400_COM1:-}" ]; then
     sim_out=$(mktemp)
@@ -47,4 +61,10 @@ if [ -z "${KQ7400_COM1:-}" ]; then
     echo "run.sh: (paced at 9600 bit/s); choose Comport 1 at login."
 fi
 
-"$root/build/bin/kq7400" "$@"
+# In the background, so that a signal reaches the traps while the program runs.
+"$root/build/bin/kq7400" "$@" &
+app_pid=$!
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+exit "$status"

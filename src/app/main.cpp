@@ -9,6 +9,7 @@
 #include <frmBrowser.h>
 #include <frmChartDatalogs.h>
 #include <frmCompactDB.h>
+#include <frmDisplayConfig.h>
 #include <frmGetDatalogRecord.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     // services.windows here as they land; until then their commands open nothing.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
+    services.windows.frmDisplayConfig = kq::openDisplayConfig;
     services.windows.frmGetDatalogRecord = kq::openGetDatalogRecord;
     services.windows.frmtblDatalogs = kq::openDatalogRecordForm;
     services.windows.frmChartDatalogs = kq::openChartDatalogs;

@@ -122,11 +122,18 @@ void EPromBlockDecoder::decode(int n, const QString& block, const QDateTime& now
             return;
         case 124:
             m_sensorText = block;
+            m_sensorBlocks = 1;
             return;
         case 125:
             m_sensorText += block;
+            m_sensorBlocks = m_sensorBlocks == 1 ? 2 : 0;
             return;
         case 126: {
+            // Only a list whose three blocks were all taken in this reading is whole.
+            const bool whole = m_sensorBlocks == 2;
+            m_sensorBlocks = 0;
+            if (!whole)
+                return;
             m_sensorText += block;
             // The list ends at its ")"; without one the blocks hold no list (a blank device's
             // NULs must not become sensor numbers).

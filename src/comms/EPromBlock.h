@@ -39,8 +39,9 @@ private:
     ProgramTable& m_table;
     int m_channelLimit;
     bool m_newFirmware;
-    // The sensor list spans blocks 124-126.
+    // The sensor list spans blocks 124-126; m_sensorBlocks counts those taken in a row.
     QString m_sensorText;
+    int m_sensorBlocks = 0;
 };
 
 }  // namespace kq

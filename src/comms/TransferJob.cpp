@@ -15,9 +15,10 @@ namespace {
 
 const QString kProgrammingErrorTitle = QStringLiteral("Programming Error");
 
+// The time and date lines carry the moment of writing, so they never match.
 bool isSkippedLine(const QString& line)
 {
-    return line.contains(QLatin1String("113")) || line.contains(QLatin1String("114"));
+    return line.startsWith(QLatin1String(">(113P")) || line.startsWith(QLatin1String(">(114P"));
 }
 
 }  // namespace
@@ -131,6 +132,8 @@ void TransferJob::CompareProgramFiles(int& check)
         return;
     }
 
+    // Equal headers alone prove nothing about the device.
+    int comparedCommands = 0;
     while (!files.FEof(s.gFileNum3)) {
         s.gLine.clear();
         s.gText.clear();
@@ -147,12 +150,16 @@ void TransferJob::CompareProgramFiles(int& check)
                 check = 0;
                 break;
             }
+            if (s.gLine.contains(QLatin1String(">(")))
+                ++comparedCommands;
             m_view.showProgress(QStringLiteral("Source = ") + s.gLine + kCrLf + kCrLf +
                                 QStringLiteral("Upload = ") + s.gText);
             m_view.refresh();
         }
         check = 1;
     }
+    if (check == 1 && comparedCommands == 0)
+        check = 0;
     files.FClose(s.gFileNum4);
     files.FClose(s.gFileNum3);
     s.gFileNum4 = 0;
@@ -294,6 +301,9 @@ void TransferJob::UploadEPromData()
         failOnDoubt(s.gUploadCheck, lastReading);
     else
         CompareProgramFiles(s.gUploadCheck);
+    // Cancel during the comparison: the job ends unverified, the device stays awake.
+    if (s.gRunFlag == 0)
+        return;
     m_view.refresh();
     pause(2000);
     if (s.gUploadCheck == 0) {

@@ -39,6 +39,8 @@ frmTransferData::frmTransferData(Services& services, QWidget* parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // "Source =" and "Upload =" lines line up character for character.
+    Text1->setFont(FixedPitchFont());
 
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -186,13 +188,7 @@ void frmTransferData::unload()
 
 void frmTransferData::setWaitCursor(bool on)
 {
-    if (on == m_waitCursor)
-        return;
-    m_waitCursor = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.set(on);
 }
 
 void frmTransferData::showStatus(const QString& text)
@@ -200,9 +196,22 @@ void frmTransferData::showStatus(const QString& text)
     SetStatusText(m_services, sbTransferData, 1, text);
 }
 
+QString frmTransferData::ProgressText(const QString& text)
+{
+    // Device data holds NULs and control characters: shown as blanks so the columns keep
+    // their places; only the line ends break lines.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : shown) {
+        if (c != QLatin1Char('\n') && (c.unicode() < 0x20 || c.unicode() == 0x7F))
+            c = QLatin1Char(' ');
+    }
+    return shown;
+}
+
 void frmTransferData::showProgress(const QString& text)
 {
-    Text1->setPlainText(text);
+    Text1->setPlainText(ProgressText(text));
 }
 
 void frmTransferData::refresh()

@@ -2,6 +2,8 @@
 
 #include "TransferJob.h"
 
+#include <Forms.h>
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -35,6 +37,10 @@ public:
     // Escape stops the job as Cancel does.
     void reject() override;
 
+    // What the progress box shows for a job's text: NULs and control characters as blanks,
+    // CR LF as a line break.
+    static QString ProgressText(const QString& text);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -53,7 +59,7 @@ private:
     Services& m_services;
     TransferJob m_job;
     bool m_activated = false;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
 };
 
 // Opens a new transfer window modally, owned by owner, and returns when it has closed.

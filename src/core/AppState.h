@@ -57,6 +57,8 @@ struct AppState
     int gRet = 0;
     int gChannel = 0;
     int gFormLoaded = 0;
+    // Set when a text box refuses a key or a pasted text; nothing reads it back.
+    bool gbInvalidEntry = false;
 
     // Connections and datalogs
     QString gConnectType;
@@ -67,7 +69,6 @@ struct AppState
     std::array<QString, 51> gRecordFields;
     int gDatalogViewOpen = 0;
     int gIndex = 0;
-    bool gbInvalidEntry = false;  // a refused datalog number; nothing reads it
 
     // Print dialog results
     int gBeginPage = 0;

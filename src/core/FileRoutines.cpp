@@ -134,6 +134,20 @@ int InstrTbl(int start, const QString& text, const QString& table)
     return 0;
 }
 
+bool IsFileOrDeviceChar(QChar c)
+{
+    return c.unicode() <= 0xFF;
+}
+
+int FirstRefusedChar(const QString& text, const QString& refused)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (!IsFileOrDeviceChar(text[i]) || refused.contains(text[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
 void ReplaceChar(QString& text, QChar oldChar, QChar newChar)
 {
     text.replace(oldChar, newChar);

@@ -64,6 +64,13 @@ int Bin2Num(const QString& bits);
 // survives a failed write. False when the file could not be written.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Whether a typed character may go into text that reaches a file or the device. Both hold
+// 8-bit (Latin-1) text, where a character above 255 would turn into "?".
+bool IsFileOrDeviceChar(QChar c);
+// 1-based position of the first character of text that a box reaching a file or the device
+// refuses: one of refused (such as gInvalidChars) or one above 255; 0 when there is none.
+int FirstRefusedChar(const QString& text, const QString& refused = {});
+
 // Latin-1 conversions for file and device text.
 inline QByteArray toBytes(const QString& text)
 {

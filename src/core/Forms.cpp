@@ -3,6 +3,8 @@
 #include "SerialLink.h"
 #include "Services.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -43,7 +45,11 @@ void StatusBar::setPanelText(int panel, const QString& text)
 {
     if (panel < 1 || panel > panelCount())
         return;
-    m_panels[static_cast<size_t>(panel - 1)].label->setText(text);
+    QLabel* label = m_panels[static_cast<size_t>(panel - 1)].label;
+    label->setText(text);
+    // Painted now: callers often pause or block right after setting a status.
+    if (label->isVisible())
+        label->repaint();
 }
 
 void SetStatusText(const AppState& state, StatusBar* bar, int panel, const QString& text,
@@ -83,6 +89,36 @@ void CenterForm(QWidget* form)
     const QSize size = form->frameGeometry().size();
     form->move(area.left() + (area.width() - size.width()) / 2,
                area.top() + (area.height() - size.height()) / 2);
+}
+
+QFont FixedPitchFont(qreal pointSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontDatabase::isFixedPitch(QFontInfo(font).family())) {
+        // The system's choice resolved to a proportional family: take one that is not.
+        const QStringList families = QFontDatabase::families();
+        const auto fixed = std::find_if(families.begin(), families.end(), [](const QString& f) {
+            return QFontDatabase::isFixedPitch(f);
+        });
+        if (fixed != families.end())
+            font.setFamily(*fixed);
+    }
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    return font;
+}
+
+void WaitCursor::set(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void BuildInvalidChars(AppState& state)

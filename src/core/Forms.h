@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QStatusBar>
 #include <QString>
@@ -55,6 +56,26 @@ QString VersionText(const AppState& state);
 
 // Centres the window in the desktop's work area.
 void CenterForm(QWidget* form);
+
+// A window's hourglass: on and off as often as the work needs, and off at the latest when the
+// window goes.
+class WaitCursor
+{
+public:
+    WaitCursor() = default;
+    ~WaitCursor() { set(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+    void set(bool on);
+
+private:
+    bool m_on = false;
+};
+
+// A fixed-pitch font of the given point size (0: the default size): the system's fixed font
+// when it really is one, else the first fixed-pitch family installed, asked for as monospace.
+QFont FixedPitchFont(qreal pointSize = 0);
 
 // Characters refused in device labels.
 void BuildInvalidChars(AppState& state);

@@ -1,5 +1,8 @@
 #include "NumberingMaps.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace kq {
 
 namespace {
@@ -47,13 +50,16 @@ int LeadingNumber(const QString& text)
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
+    // An overlong digit run saturates, so it reads as out of range rather than wrapping.
+    constexpr long long kLimit = 1LL + std::numeric_limits<int>::max();
     long long value = 0;
     while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        if (value < 1000000000)
-            value = value * 10 + (text[i].unicode() - '0');
+        value = std::min(kLimit, value * 10 + (text[i].unicode() - '0'));
         ++i;
     }
-    return static_cast<int>(negative ? -value : value);
+    if (negative)
+        return static_cast<int>(-value);
+    return static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max()));
 }
 
 QString ChannelNameOfRow(int row)

@@ -25,7 +25,8 @@ QString ScreenIndexToChannelName(const QString& code);
 QString ChannelNameOfRow(int row);
 
 // The number at the start of a text as the program reads typed numbers: blanks, an optional
-// sign, then decimal digits; 0 when there are none.
+// sign, then decimal digits; 0 when there are none. A number beyond the range of int reads
+// as the nearest limit.
 int LeadingNumber(const QString& text);
 
 // A number with zeros put in front up to three digits ("005", "085", "1000"): how command

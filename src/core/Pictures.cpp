@@ -34,4 +34,12 @@ QPixmap DrawPanelPicture(int size)
     return pixmap;
 }
 
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(DrawPanelPicture(size));
+    return icon;
+}
+
 }  // namespace kq

@@ -141,12 +141,19 @@ QByteArray ProgramFileBytes(Services& services)
     const bool newFirmware = IsNewFirmware(s.gFirmwareDate);
     const QDateTime now = services.clock().now();
     QString out = s.gUserComments;
+    // Comments without their line end would glue onto the first command line.
+    if (!out.isEmpty() && !out.endsWith(kCrLf))
+        out += kCrLf;
     for (int row = 0; row < ProgramTable::kRows; ++row) {
         if (CommandNumberToAddress(row) < 0)
             continue;
-        const QString line = buildLine(s.gProgramTable, row, s.gChannelLimit, newFirmware, now);
-        if (!line.isEmpty())
-            out += line + kCrLf;
+        QString line = buildLine(s.gProgramTable, row, s.gChannelLimit, newFirmware, now);
+        if (line.isEmpty())
+            continue;
+        // A line end inside a cell would split the line and shift every later row on reading.
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out += line + kCrLf;
     }
     return toBytes(out);
 }
@@ -177,12 +184,14 @@ void LoadProgramFile(Services& services, QString& fileName, int clockFlag)
     const QDateTime now = services.clock().now();
     int counter = 0;
     do {
-        const QString line = services.files.FLInput(s.gFileNum) + kCrLf;
+        // Slices are taken from the line without its end, so a short line leaves no CR or LF
+        // in a cell.
+        const QString line = services.files.FLInput(s.gFileNum);
         if (line.contains(QLatin1String(">("))) {
             readCommandLine(s, line, counter, newFirmware, clockFlag, now);
             ++counter;
         } else {
-            s.gUserComments = line;
+            s.gUserComments = line + kCrLf;
             counter = 0;
         }
         services.clock().DoEvents();

@@ -63,8 +63,9 @@ QString Str(int number)
 bool OpenPort(Services& services, int port)
 {
     SerialControl& comm = services.Comm1();
+    // Output still on its way is sent before the port closes.
     if (comm.portOpen())
-        comm.setPortOpen(false);
+        ClosePort(services);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
     comm.setInBufferSize(4096);
     comm.setOutBufferSize(4096);

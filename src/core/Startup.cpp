@@ -2,6 +2,7 @@
 
 #include "DeviceCommands.h"
 #include "Forms.h"
+#include "Pictures.h"
 #include "Services.h"
 #include "frmLogin.h"
 #include "frmMain.h"
@@ -18,6 +19,8 @@ void Main(Services& services)
     // The program ends through ExitProgram or when Main returns, never because the windows
     // between splash, login and main window have all closed.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Every window, message box and dialog shows the program's icon.
+    QGuiApplication::setWindowIcon(ProgramIcon());
 
     BuildInvalidChars(s);
     s.gVersionDate = QStringLiteral("09/18/2001");

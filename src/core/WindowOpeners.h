@@ -17,10 +17,12 @@ struct WindowOpeners
     // The record form's OK: false opens it to view and edit, true to retrieve records 1-100.
     using RecordFormOpener = std::function<void(Services& services, QWidget* owner, bool OK)>;
 
-    Opener frm3Button;        // Configure chooser; leaves its answer in gChoice
+    Opener frm3Button;        // Configure chooser; copies its answer to gDefaultChoice, then
+                              // releases the chooser (gChoice 3, g3ButtonMode 0)
     Opener frmProgramGlobal;  // first step of the configuration editor
     Opener frmTransferData;   // transfers; the caller sets gTransferMode first
     Opener frmDisplayConfig;  // configuration sheet; gRet 7 or 8 chooses the print mode
+    Opener frmViewScreens;    // view-screen step of the wizard, the sheet's Previous Screen
     Opener frmMonitorKQ7400;  // monitor
     Opener frmHostMode;       // host mode
 

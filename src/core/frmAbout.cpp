@@ -8,7 +8,6 @@
 #include <ProgramFolder.h>
 #include <Registry.h>
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +32,7 @@ frmAbout::frmAbout(Services& services, QWidget* parent) : QDialog(parent), m_ser
     lblProductName->setFont(big);
     lblVersion = NamedLabel("lblVersion", this);
     lblDBMicro = NamedLabel("lblDBMicro", this);
-    lblDBMicro->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lblDBMicro->setFont(FixedPitchFont());
     lblPlatform = NamedLabel("lblPlatform", this);
     lblCompany = NamedLabel("lblCompany", this);
     lblCompanyInfo = NamedLabel("lblCompanyInfo", this);

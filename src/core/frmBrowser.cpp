@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -79,8 +80,9 @@ frmBrowser::frmBrowser(Services& services, QWidget* parent)
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     lblAddress->setBuddy(cboAddress);
     connect(cboAddress, &QComboBox::activated, this, [this] { cboAddress_Click(); });
-    connect(cboAddress->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { cboAddress_KeyPress(13); });
+    // Enter is taken here, once: the line edit would report it, let it travel on to the
+    // combo box, which hands it back to the line edit, and the page would load twice.
+    cboAddress->lineEdit()->installEventFilter(this);
 
     brwWebBrowser = new QWebEngineView(this);
     brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
@@ -107,6 +109,18 @@ void frmBrowser::showEvent(QShowEvent* event)
         m_loaded = true;
         Form_Load();
     }
+}
+
+bool frmBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cboAddress_KeyPress(13);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmBrowser::resizeEvent(QResizeEvent* event)

@@ -152,12 +152,24 @@ void frmMain::buildToolbar()
         {"&Web Page", "WebPage", "Norvane Inc. Web Page.", QStyle::SP_DirLinkIcon},
         {"&Exit", "Exit", "Exit Program.", QStyle::SP_DialogCloseButton},
     };
+    // Tool buttons drop the "&" of their captions: each gets its Alt+letter as a shortcut,
+    // unless a menu title already answers to that letter.
+    QList<QKeySequence> menuKeys;
+    for (const QAction* menu : menuBar()->actions())
+        menuKeys << QKeySequence::mnemonic(menu->text());
+    // One size for every button, whatever sizes the style's pictures come in.
+    const QSize iconSize(24, 24);
+    Toolbar1->setIconSize(iconSize);
     for (const Button& b : buttons) {
-        QAction* a =
-            Toolbar1->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.caption));
+        const QPixmap picture = style()->standardIcon(b.icon).pixmap(iconSize).scaled(
+            iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QAction* a = Toolbar1->addAction(QIcon(picture), QString::fromLatin1(b.caption));
         a->setObjectName(QLatin1String(b.key));
         a->setData(QLatin1String(b.key));
         a->setToolTip(QString::fromLatin1(b.tip));
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (!key.isEmpty() && !menuKeys.contains(key))
+            a->setShortcut(key);
     }
     connect(Toolbar1, &QToolBar::actionTriggered, this,
             [this](QAction* button) { Toolbar1_ButtonClick(button->data().toString()); });
@@ -240,10 +252,11 @@ void frmMain::mnuProgramKQ7400_Click()
     s.gTransferMode = 0;
     s.gRunFlag = 0;
 
-    // Without a chooser to answer, the command is cancelled rather than run on an old answer.
+    // The chooser leaves its answer in gDefaultChoice and is released at once. Without a
+    // chooser to answer, the command is cancelled rather than run on an old answer.
     s.gChoice = 3;
+    s.gDefaultChoice = 3;
     open(m_services.windows.frm3Button);
-    s.gDefaultChoice = s.gChoice;
     repaint();
 
     switch (s.gDefaultChoice) {
@@ -260,6 +273,8 @@ void frmMain::mnuProgramKQ7400_Click()
             }
             s.gFileName = defaultProgram;
             LoadProgramFile(m_services, s.gFileName, s.gUsePcClock);
+            if (s.gFileName.isEmpty())
+                return endUnloaded();
             s.gRunFlag = 1;
             break;
         }
@@ -286,6 +301,8 @@ void frmMain::mnuProgramKQ7400_Click()
             }
             s.gFileName = withPgmEnding(*chosen);
             LoadProgramFile(m_services, s.gFileName, s.gUsePcClock);
+            if (s.gFileName.isEmpty())
+                return endUnloaded();
             s.gRunFlag = 1;
             break;
         }
@@ -301,6 +318,13 @@ void frmMain::mnuProgramKQ7400_Click()
     s.gUserComments.clear();
     s.g3ButtonMode = 0;
     m_services.folder().makeCurrent();
+}
+
+void frmMain::endUnloaded()
+{
+    // The load has said why it failed; the editor is not opened over an empty table.
+    m_services.state.gRunFlag = 0;
+    m_services.state.g3ButtonMode = 0;
 }
 
 void frmMain::mnuDownloadFile_Click()
@@ -329,6 +353,9 @@ void frmMain::mnuFilePrint_Click()
         if (s.gFileName.right(3).toUpper() != QLatin1String("PGM"))
             s.gFileName = withPgmEnding(s.gFileName);
         LoadProgramFile(m_services, s.gFileName, 0);
+        // The load has said why it failed; no sheet over an empty table.
+        if (s.gFileName.isEmpty())
+            return;
         s.gRet = 7;
     } else if (s.gChoice == mbNo) {
         // Relative to the current folder: the program folder since start-up and each Configure.

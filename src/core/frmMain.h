@@ -78,6 +78,8 @@ private:
     QString carrierText();
     void showClock();
     void endProgram();
+    // Ends Configure as after Cancel when the program file could not be loaded.
+    void endUnloaded();
 
     Services& m_services;
     QTimer* m_clockTimer;

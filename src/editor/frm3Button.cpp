@@ -85,9 +85,14 @@ void frm3Button::reject()
 
 void openChooser(Services& services, QWidget* owner)
 {
-    auto* form = new frm3Button(services, owner);
-    form->exec();
-    form->deleteLater();
+    {
+        frm3Button form(services, owner);
+        form.exec();
+        // The caller's copy of the answer, taken before the release.
+        services.state.gDefaultChoice = services.state.gChoice;
+    }
+    // Released here (gChoice 3, g3ButtonMode 0), not when the whole command has ended: the
+    // editor windows opened next read gChoice.
 }
 
 }  // namespace kq

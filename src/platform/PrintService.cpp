@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -158,6 +159,89 @@ bool PrintService::printText(const PrinterChoice& choice, const QString& documen
                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, rows[r]);
                 y += lineHeight;
             }
+        }
+    });
+}
+
+bool PrintService::printTable(const PrinterChoice& choice, const QString& documentName,
+                              const PrintTable& table, const PageFrame& frame, int leadingLines,
+                              QPageLayout::Orientation orientation)
+{
+    return printJob(choice, documentName, orientation, [&](QPrinter& printer, QPainter& painter) {
+        const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+        const QRectF pageArea(0, 0, page.width(), page.height());
+        const QRectF body = bodyRect(painter, pageArea, frame);
+        const qreal perTwip = printer.resolution() / 1440.0;
+
+        qreal tableTwips = 0;
+        for (int w : table.columnTwips)
+            tableTwips += w;
+        const qreal scale =
+            tableTwips > 0 ? std::min<qreal>(1.0, body.width() / (tableTwips * perTwip)) : 1.0;
+        const qreal twip = perTwip * scale;
+
+        QFont font = table.font;
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        const QFontMetricsF metrics(font, painter.device());
+        const qreal rowHeight = metrics.height() + 60 * twip;
+        qsizetype headingLines = 1;
+        for (const QString& h : table.heading)
+            headingLines = std::max(headingLines, h.count(u'\n') + 1);
+        const qreal headingHeight =
+            table.heading.isEmpty() ? 0
+                                    : std::max(table.headingTwips * twip,
+                                               headingLines * metrics.lineSpacing() + 60 * twip);
+        const qreal padding = 45 * twip;
+
+        auto drawRow = [&](qreal top, qreal height, const QStringList& cells, bool heading) {
+            qreal x = body.left();
+            for (qsizetype c = 0; c < table.columnTwips.size(); ++c) {
+                const QRectF cell(x, top, table.columnTwips[c] * twip, height);
+                x = cell.right();
+                if (heading)
+                    painter.fillRect(cell, QColor(224, 224, 224));
+                painter.setPen(QPen(QColor(160, 160, 160), 0));
+                painter.drawRect(cell);
+                if (c >= cells.size() || cells[c].isEmpty())
+                    continue;
+                const bool centred = c < table.centred.size() && table.centred[c];
+                painter.setPen(Qt::black);
+                painter.save();
+                painter.setClipRect(cell);
+                painter.drawText(
+                    cell.adjusted(padding, 0, -padding, 0),
+                    int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter) |
+                        Qt::TextDontClip,
+                    cells[c]);
+                painter.restore();
+            }
+        };
+
+        int pageNumber = 1;
+        auto startPage = [&]() -> qreal {
+            painter.setPen(Qt::black);
+            paintFrame(painter, pageArea, frame, pageNumber);
+            painter.setFont(font);
+            return body.top();
+        };
+
+        qreal y =
+            startPage() + leadingLines * QFontMetricsF(frame.font, painter.device()).lineSpacing();
+        if (!table.heading.isEmpty())
+            drawRow(y, headingHeight, table.heading, true);
+        y += headingHeight;
+        for (const QStringList& row : table.rows) {
+            if (y + rowHeight > body.bottom()) {
+                printer.newPage();
+                ++pageNumber;
+                y = startPage();
+                if (!table.heading.isEmpty())
+                    drawRow(y, headingHeight, table.heading, true);
+                y += headingHeight;
+            }
+            drawRow(y, rowHeight, row, false);
+            y += rowHeight;
         }
     });
 }

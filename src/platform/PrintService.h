@@ -3,6 +3,7 @@
 #include "Prompts.h"
 
 #include <QFont>
+#include <QList>
 #include <QPageLayout>
 #include <QRectF>
 #include <QStringList>
@@ -19,6 +20,19 @@ struct PageFrame
 {
     QString header;
     QString footer;
+    QFont font;
+};
+
+// A table printed the way a grid shows it on screen: columns of fixed widths (twips), each
+// centred or left-aligned, cell texts on one line and cut at their column's edge.
+struct PrintTable
+{
+    QList<int> columnTwips;
+    QList<bool> centred;
+    // Repeated at the top of every page; a line feed breaks a heading into lines.
+    QStringList heading;
+    int headingTwips = 0;  // the heading row's height; 0: as high as its lines need
+    QList<QStringList> rows;
     QFont font;
 };
 
@@ -45,6 +59,13 @@ public:
     bool printText(const PrinterChoice& choice, const QString& documentName, const QString& text,
                    const QFont& font, const PageFrame& frame = {},
                    QPageLayout::Orientation orientation = QPageLayout::Portrait);
+
+    // One job of a table: the frame on every page, leadingLines empty lines (in the frame's
+    // font) before the table on the first page, the heading again at the top of each further
+    // page, every row whole on one page. A table wider than the page is scaled down to fit.
+    bool printTable(const PrinterChoice& choice, const QString& documentName,
+                    const PrintTable& table, const PageFrame& frame = {}, int leadingLines = 0,
+                    QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
     // The part of a page left for the body once the frame's header and footer are placed.
     static QRectF bodyRect(QPainter& painter, const QRectF& page, const PageFrame& frame);

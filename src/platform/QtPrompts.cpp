@@ -22,6 +22,8 @@ QWidget* owner()
 int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(owner());
+    // File names and device text are shown as they are: no markup, every blank kept.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowTitle(title);
     switch (style & 0x70) {

@@ -2,6 +2,11 @@
 
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+
 namespace kq {
 
 namespace {
@@ -45,13 +50,31 @@ QString QtSerialControl::deviceForPort(int port)
 void QtSerialControl::setSettings(const QString& settings)
 {
     m_settings = settings;
+    // Callers change the line of an open port (the modem set-up, host mode): at once.
+    if (m_serial.isOpen())
+        applySettings();
+}
+
+void QtSerialControl::applySettings()
+{
+    // "9600,N,8,1"
+    const QStringList parts = m_settings.split(QLatin1Char(','));
+    m_serial.setBaudRate(parts.value(0, QStringLiteral("9600")).toInt());
+    m_serial.setParity(parityOf(parts.value(1, QStringLiteral("N"))));
+    m_serial.setDataBits(
+        static_cast<QSerialPort::DataBits>(parts.value(2, QStringLiteral("8")).toInt()));
+    m_serial.setStopBits(parts.value(3) == QLatin1String("2") ? QSerialPort::TwoStop
+                                                              : QSerialPort::OneStop);
+    m_serial.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtSerialControl::setInBufferSize(int size)
 {
-    m_inBufferSize = size;
+    // Takes effect on an open port as well.
+    m_serial.setReadBufferSize(qMax(0, size));
 }
 
+// The port writes everything it is given; there is no transmit buffer size to keep.
 void QtSerialControl::setOutBufferSize(int) {}
 
 void QtSerialControl::setCommPort(int port)
@@ -77,14 +100,7 @@ bool QtSerialControl::setPortOpen(bool open)
         m_error = m_serial.errorString();
         return false;
     }
-    // "9600,N,8,1"
-    const QStringList parts = m_settings.split(QLatin1Char(','));
-    m_serial.setBaudRate(parts.value(0, QStringLiteral("9600")).toInt());
-    m_serial.setParity(parityOf(parts.value(1, QStringLiteral("N"))));
-    m_serial.setDataBits(static_cast<QSerialPort::DataBits>(parts.value(2, QStringLiteral("8")).toInt()));
-    m_serial.setStopBits(parts.value(3) == QLatin1String("2") ? QSerialPort::TwoStop
-                                                               : QSerialPort::OneStop);
-    m_serial.setFlowControl(QSerialPort::NoFlowControl);
+    applySettings();
     m_error.clear();
     return true;
 }
@@ -109,17 +125,33 @@ void QtSerialControl::discardInBuffer()
     m_serial.readAll();
 }
 
+int QtSerialControl::systemOutCount() const
+{
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (m_serial.isOpen() && ::ioctl(static_cast<int>(m_serial.handle()), TIOCOUTQ, &queued) == 0)
+        return qMax(0, queued);
+#endif
+    return 0;
+}
+
 int QtSerialControl::outBufferCount()
 {
     if (!m_serial.isOpen())
         return 0;
     m_serial.flush();
-    return static_cast<int>(m_serial.bytesToWrite());
+    // What the driver still holds is not on the wire yet either.
+    return static_cast<int>(qMin<qint64>(m_serial.bytesToWrite() + systemOutCount(), INT_MAX));
 }
 
 void QtSerialControl::discardOutBuffer()
 {
-    if (m_serial.isOpen())
+    if (!m_serial.isOpen())
+        return;
+    // Only characters that have not left are dropped. Flushing a driver queue that reports
+    // none would, on a pseudo-terminal, throw away a command the far end simply has not read
+    // yet.
+    if (m_serial.bytesToWrite() > 0 || systemOutCount() > 0)
         m_serial.clear(QSerialPort::Output);
 }
 

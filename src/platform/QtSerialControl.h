@@ -35,11 +35,13 @@ public:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    void applySettings();
+    // Characters the system's driver holds for sending.
+    int systemOutCount() const;
 
     QSerialPort m_serial;
     int m_port = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
-    int m_inBufferSize = 4096;
     QString m_error;
 };
 

@@ -36,15 +36,18 @@ TEST(ConfigureRetrieve, ReadsThePanelsConfigurationIntoTheEditor)
     w.frmTransferData = openTransferData;
     ProgramTable seen;
     int verdict = -1;
+    int choiceInEditor = -1;
     w.frmProgramGlobal = [&](Services& s, QWidget*) {
         seen = s.state.gProgramTable;
         verdict = s.state.gUploadCheck;
+        choiceInEditor = s.state.gChoice;
     };
 
     frmMain main(env.services());
     main.mnuProgramKQ7400_Click();
 
     EXPECT_EQ(verdict, 1);
+    EXPECT_EQ(choiceInEditor, 3) << "the chooser is released before the editor opens";
     EXPECT_EQ(seen.text(0, 9), QStringLiteral("INPUT 10            "));
     EXPECT_EQ(seen.text(32, 4), QStringLiteral("|          "));
     EXPECT_EQ(seen.text(116, 1), QStringLiteral("FxSPEED             "));

@@ -210,6 +210,15 @@ TEST_F(EPromBlockTest, SensorListJoinsBlocks124To126UpToTheFirstParenthesis)
     for (int n : {124, 125, 126})
         d.decode(n, QString(64, QChar(0xFF)), kNow);
     EXPECT_EQ(cell(115, 1), QString());
+
+    // A refused block (not decoded) leaves the row as it was: the others are not a list.
+    table.set(115, 1, QStringLiteral("0305"));
+    for (const std::vector<int>& taken : {std::vector<int>{125, 126}, {124, 126}, {124, 125}}) {
+        auto fresh = decoderFor();
+        for (int n : taken)
+            fresh.decode(n, QStringLiteral("07)") + QString(61, QChar(0)), kNow);
+        EXPECT_EQ(cell(115, 1), QStringLiteral("0305")) << taken.front() << "," << taken.back();
+    }
 }
 
 TEST_F(EPromBlockTest, RowsWithoutContentOfTheirOwn)

@@ -22,7 +22,7 @@ const QString kUploadErrorText =
 class CutReplies : public SerialControl
 {
 public:
-    explicit CutReplies(const Clock& clock) : device(clock) {}
+    explicit CutReplies(TestClock& clock) : device(clock) {}
 
     void setSettings(const QString& s) override { device.setSettings(s); }
     void setInBufferSize(int n) override { device.setInBufferSize(n); }
@@ -200,6 +200,54 @@ TEST_F(TransferTest, ByteChangedAfterProgrammingFailsTheSourceComparison)
     EXPECT_EQ(view.statuses.last(), QStringLiteral("Programming Error Occurred!!"));
 }
 
+TEST_F(TransferTest, ChangedRowHolding113FailsTheSourceComparison)
+{
+    // Only the time and date lines are skipped, not every line with those digits.
+    QByteArray source = env.readFile(QStringLiteral("default.pgm"));
+    source.replace(">(003PA 000", ">(003PA 113");
+    env.writeFile(QStringLiteral("DELAY.PGM"), source);
+    bool changed = false;
+    view.onEvents = [&] {
+        if (!changed && commands().size() > 0 && commands().back() == kWake) {
+            model().poke(0x8000 + 0x40 * 3 + 46, 'X');  // in the label of row 3
+            changed = true;
+        }
+    };
+    env.prompts().expectMsgBox(QStringLiteral("Programming Error Occurred!"));
+    program(env.path(QStringLiteral("DELAY.PGM")));
+
+    EXPECT_EQ(state().gUploadCheck, 0);
+    EXPECT_TRUE(state().gLine.startsWith(QLatin1String(">(003PA 113")));
+    EXPECT_TRUE(state().gText.contains(QLatin1String("INXUT 13")));
+}
+
+TEST_F(TransferTest, HeaderAloneIsNeverVerified)
+{
+    programDevice();
+    env.writeFile(QStringLiteral("HEADER.PGM"), "KQ-7400 DEFAULT CONFIGURATION\r\n");
+    env.prompts().expectMsgBox(QStringLiteral("Programming Error Occurred!"));
+    program(env.path(QStringLiteral("HEADER.PGM")));
+
+    EXPECT_EQ(state().gUploadCheck, 0);
+    EXPECT_NE(view.statuses.last(), QStringLiteral("Programming Completed Successfully!"));
+}
+
+TEST_F(TransferTest, CancelDuringTheSourceComparisonEndsUnverifiedQuietly)
+{
+    int linesCompared = 0;
+    view.onEvents = [&] {
+        if (view.statuses.last() == QStringLiteral("Validating KQ-7400 Programming") &&
+            ++linesCompared == 20)
+            CancelTransfer(env.services());
+    };
+    program(defaultFile);  // no prompt expected
+
+    EXPECT_EQ(linesCompared, 20);
+    EXPECT_EQ(state().gUploadCheck, 0);
+    EXPECT_EQ(countStarting(commands(), kSleep), 0);
+    EXPECT_NE(view.statuses.last(), QStringLiteral("Programming Error Occurred!!"));
+}
+
 TEST_F(TransferTest, SilentDeviceEndsTheReadBackUnverified)
 {
     model().faults().silent = true;
@@ -335,7 +383,7 @@ class CutReplyEnv : public TestEnv
 {
 public:
     CutReplyEnv()
-        : TestEnv([](const Clock& clock) -> std::unique_ptr<SerialControl> {
+        : TestEnv([](TestClock& clock) -> std::unique_ptr<SerialControl> {
               return std::make_unique<CutReplies>(clock);
           })
     {

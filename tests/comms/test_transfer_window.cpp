@@ -6,6 +6,8 @@
 #include <frmTransferData.h>
 
 #include <gtest/gtest.h>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +119,14 @@ TEST_F(TransferWindowTest, ControlsAndTheirTexts)
     EXPECT_EQ(f.cmdCancel->toolTip(), QStringLiteral("Cancels Data Transfer."));
     EXPECT_EQ(f.Text1->objectName(), QStringLiteral("Text1"));
     EXPECT_EQ(f.sbTransferData->objectName(), QStringLiteral("sbTransferData"));
+
+    // Device bytes in the progress box: NULs and control characters as blanks, in a
+    // fixed-pitch font, so the two lines of a comparison line up.
+    EXPECT_EQ(frmTransferData::ProgressText(QStringLiteral("Source = >(1") + QChar(0) +
+                                            QStringLiteral("P\x01\t)\r\n") +
+                                            QStringLiteral("\r\nUpload = >(1 P  )\r\n")),
+              QStringLiteral("Source = >(1 P  )\n\nUpload = >(1 P  )\n"));
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(f.Text1->font()).family()));
 }
 
 TEST_F(TransferWindowTest, ReadBackJobRunsOnOpeningAndClosesTheWindow)

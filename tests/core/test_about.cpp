@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +28,11 @@ TEST(About, ShowsTheProgramAndFirmwareVersions)
     EXPECT_EQ(about.lblProductName->text(), QStringLiteral("KQ-7400 Annunciator"));
     EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version : 2.3   09/18/2001"));
     EXPECT_EQ(about.lblDBMicro->text(), QStringLiteral("Display Version : 07/23/2001"));
-    EXPECT_TRUE(QFontInfo(about.lblDBMicro->font()).fixedPitch());
+    // A family the font database knows as fixed-pitch, asked for as such.
+    const QFont chosen = about.lblDBMicro->font();
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(chosen).family()))
+        << QFontInfo(chosen).family().toStdString();
+    EXPECT_EQ(chosen.styleHint(), QFont::Monospace);
     EXPECT_EQ(about.lblPlatform->text(), QStringLiteral("Windows 95/98/ME/NT4"));
 
     about.show();

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using namespace kq;
@@ -59,6 +60,24 @@ protected:
     frmBrowser browser;
 };
 
+// Counts the navigations the page is asked for.
+class CountingPage : public QWebEnginePage
+{
+public:
+    CountingPage(int& count, QObject* parent) : QWebEnginePage(parent), m_count(count) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            ++m_count;
+        return true;
+    }
+
+private:
+    int& m_count;
+};
+
 }  // namespace
 
 TEST_F(BrowserTest, EmptyStartingAddressOpensWithoutNavigating)
@@ -103,6 +122,35 @@ TEST_F(BrowserTest, HistoryKeepsEachAddressOnceLatestOnTop)
     QTest::qWait(200);
     EXPECT_EQ(started.count(), 3);
     EXPECT_FALSE(browser.NavigateSuppressed);
+}
+
+TEST_F(BrowserTest, EnterNavigatesOnce)
+{
+    QSignalSpy finished(browser.brwWebBrowser, &QWebEngineView::loadFinished);
+    browser.StartingAddress = address("a.html");
+    browser.show();
+    ASSERT_TRUE(waitForLoads(finished, 1));
+    // Every navigation the page is asked for, including one the engine would fold into the
+    // one before.
+    int loads = 0;
+    auto* page = new CountingPage(loads, browser.brwWebBrowser);
+    browser.brwWebBrowser->setPage(page);
+    QLineEdit* edit = browser.cboAddress->lineEdit();
+    QSignalSpy picked(browser.cboAddress, &QComboBox::activated);
+
+    // An address already in the list, and a new one, typed and ended with Enter.
+    for (const char* name : {"a.html", "b.html"}) {
+        SCOPED_TRACE(name);
+        loads = 0;
+        edit->clear();
+        QTest::keyClicks(edit, address(name));
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(waitForLoads(finished, static_cast<int>(finished.count()) + 1));
+        QTest::qWait(100);
+        EXPECT_EQ(loads, 1);
+        EXPECT_EQ(browser.brwWebBrowser->url().toString(), address(name));
+    }
+    EXPECT_EQ(picked.count(), 0) << "Enter is not also a pick from the list";
 }
 
 TEST_F(BrowserTest, ToolbarGoesBackAndStops)

@@ -53,6 +53,14 @@ TEST(FileRoutines, StringRoutines)
     EXPECT_EQ(InstrTbl(4, QStringLiteral("AB_C"), QStringLiteral("_,")), 0);
     EXPECT_EQ(InstrTbl(1, QStringLiteral("ABC"), QStringLiteral("_,")), 0);
 
+    // Text for a file or the device: Latin-1 passes, anything above 255 is refused.
+    EXPECT_TRUE(IsFileOrDeviceChar(QChar(0xE9)));
+    EXPECT_FALSE(IsFileOrDeviceChar(QChar(0x20AC)));
+    EXPECT_EQ(FirstRefusedChar(QStringLiteral("PUMP \u00C9 1")), 0);
+    EXPECT_EQ(FirstRefusedChar(QStringLiteral("PUMP \u20AC_1"), QStringLiteral("_")), 6);
+    EXPECT_EQ(FirstRefusedChar(QStringLiteral("PUMP_\u20AC1"), QStringLiteral("_")), 5);
+    EXPECT_EQ(FirstRefusedChar(QStringLiteral("\U0001F600")), 1);  // a surrogate pair
+
     QString reply = QString::fromLatin1("A\0B\0", 4);
     ReplaceChar(reply, QChar(0), QLatin1Char(' '));
     EXPECT_EQ(reply, QStringLiteral("A B "));

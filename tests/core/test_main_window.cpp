@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -41,7 +43,12 @@ struct OpenedWindows
             };
         };
         WindowOpeners& w = services.windows;
-        w.frm3Button = record("frm3Button", [this](AppState& s) { s.gChoice = chooserAnswer; });
+        // As the chooser does: the answer copied for the caller, the instance released.
+        w.frm3Button = record("frm3Button", [this](AppState& s) {
+            s.gDefaultChoice = chooserAnswer;
+            s.gChoice = 3;
+            s.g3ButtonMode = 0;
+        });
         w.frmProgramGlobal = record("frmProgramGlobal", [this](AppState& s) {
             seenFileName = s.gFileName;
             seenTable = s.gProgramTable;
@@ -139,6 +146,89 @@ TEST_F(MainWindowTest, LoadShowsTitleLineAndCarrierAndStartsTheTimer)
     main.Timer1_Timer();
     EXPECT_EQ(main.sbMain1->panelText(2), QStringLiteral("Carrier Detected."));
     EXPECT_TRUE(main.Timer1->isActive());
+}
+
+TEST_F(MainWindowTest, MenusAndToolbarCarryTheirCaptionsNamesKeysAndTips)
+{
+    struct Item
+    {
+        const char* name;
+        const char* caption;
+    };
+    struct Menu
+    {
+        const char* name;
+        const char* title;
+        std::vector<Item> items;
+    };
+    const Menu menus[] = {
+        {"mnufile",
+         "&File",
+         {{"mnuProgramKQ7400", "&Configure KQ-7400"},
+          {"mnuDownloadFile", "&Download Configuration File"},
+          {"mnuFilePrint", "&Print Program File"},
+          {"mnuMonitorKQ7400", "&Monitor KQ-7400 Operation"},
+          {"mnuHostMode", "&Host Mode"},
+          {"mnuFileExit", "E&xit"}}},
+        {"mnuView", "&View", {{"mnuViewRefresh", "&Refresh"}, {"mnuViewBrowser", "&Web Browser"}}},
+        {"mnuHelp", "&Help", {{"mnuHelpAbout", "&About KQ-7400..."}}},
+    };
+    const QList<QAction*> bar = main.menuBar()->actions();
+    ASSERT_EQ(bar.size(), std::size(menus));
+    for (size_t m = 0; m < std::size(menus); ++m) {
+        const Menu& expected = menus[m];
+        SCOPED_TRACE(expected.name);
+        QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), QLatin1String(expected.name));
+        EXPECT_EQ(menu->title(), QLatin1String(expected.title));
+        QList<QAction*> items = menu->actions();
+        items.removeIf([](const QAction* a) { return a->isSeparator(); });
+        ASSERT_EQ(items.size(), expected.items.size());
+        for (size_t i = 0; i < expected.items.size(); ++i) {
+            EXPECT_EQ(items[static_cast<qsizetype>(i)]->objectName(),
+                      QLatin1String(expected.items[i].name));
+            EXPECT_EQ(items[static_cast<qsizetype>(i)]->text(),
+                      QLatin1String(expected.items[i].caption));
+        }
+    }
+
+    struct Button
+    {
+        const char* caption;
+        const char* key;
+        const char* tip;
+        const char* shortcut;  // "": the letter belongs to a menu title
+    };
+    const Button buttons[] = {
+        {"&Configure", "Configure", "Configure KQ-7400.", "Alt+C"},
+        {"&Download", "Download", "Download Config File from PC to KQ-7400.", "Alt+D"},
+        {"&Print", "Print", "Print KQ-7400 Data.", "Alt+P"},
+        {"&Monitor", "Monitor", "Monitor KQ-7400 Operation.", "Alt+M"},
+        {"&Host", "HostMode", "Host Mode. Monitors for incoming report.", ""},
+        {"&Web Page", "WebPage", "Norvane Inc. Web Page.", "Alt+W"},
+        {"&Exit", "Exit", "Exit Program.", "Alt+E"},
+    };
+    const QList<QAction*> tools = main.Toolbar1->actions();
+    ASSERT_EQ(tools.size(), std::size(buttons));
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        const Button& b = buttons[i];
+        const QAction* a = tools[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(b.key);
+        EXPECT_EQ(a->text(), QLatin1String(b.caption));
+        EXPECT_EQ(a->data().toString(), QLatin1String(b.key));
+        EXPECT_EQ(a->objectName(), QLatin1String(b.key));
+        EXPECT_EQ(a->toolTip(), QLatin1String(b.tip));
+        EXPECT_EQ(a->shortcut(), QKeySequence(QLatin1String(b.shortcut)));
+        EXPECT_EQ(a->icon().availableSizes(), QList<QSize>{main.Toolbar1->iconSize()});
+    }
+
+    // The accelerator works on the window like a click.
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(opened.names(), QStringList{QStringLiteral("frmMonitorKQ7400")});
 }
 
 TEST_F(MainWindowTest, ToolbarKeysRunTheirCommandsWhateverTheirCase)
@@ -326,6 +416,49 @@ TEST_F(MainWindowTest, ConfigureFromFileAlwaysEndsTheNameInPgm)
         EXPECT_EQ(env.state().gUsePcClock, 0);
         EXPECT_EQ(opened.seenTable.text(113, 1), QStringLiteral("12:00:00"));
         QFile::remove(loaded);
+    }
+}
+
+TEST_F(MainWindowTest, AFailedLoadOpensNeitherTheEditorNorTheSheet)
+{
+    struct Case
+    {
+        const char* name;
+        int chooserAnswer;   // -1: Print
+        const char* chosen;  // nothing: no file dialog
+        QString failed;      // the file named in the load's error
+    };
+    const QString unreadable = programFile(QStringLiteral("default.pgm"));
+    QFile::setPermissions(unreadable, {});
+    const Case cases[] = {
+        {"configure, create new from an unreadable template", 0, nullptr, unreadable},
+        {"configure, chosen file gone after the pgm renaming", 2, "GONE.txt",
+         env.path(QStringLiteral("GONE.pgm"))},
+        {"print, chosen file gone", -1, "GONE.PGM", env.path(QStringLiteral("GONE.PGM"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failed == unreadable && QFile(unreadable).open(QIODevice::ReadOnly))
+            continue;  // the file's permissions do not bind this user (root)
+        opened.log.clear();
+        opened.chooserAnswer = c.chooserAnswer;
+        if (c.chooserAnswer < 0)
+            env.prompts().expectMsgBox(QStringLiteral("Select YES"), mbYes);
+        if (c.chosen)
+            env.prompts().expectOpenFile(env.path(QString::fromLatin1(c.chosen)));
+        env.prompts().expectMsgBox(QStringLiteral("Error!  Cannot Open ") + c.failed +
+                                   QStringLiteral(" File."));
+        if (c.chooserAnswer < 0)
+            main.mnuFilePrint_Click();
+        else
+            main.mnuProgramKQ7400_Click();
+
+        EXPECT_FALSE(opened.names().contains(QStringLiteral("frmProgramGlobal")));
+        EXPECT_FALSE(opened.names().contains(QStringLiteral("frmDisplayConfig")));
+        EXPECT_EQ(env.state().gRunFlag, 0);
+        EXPECT_EQ(env.state().g3ButtonMode, 0);
+        EXPECT_EQ(env.state().gRet, 0);
+        EXPECT_TRUE(main.Timer1->isActive());
     }
 }
 

@@ -122,3 +122,22 @@ TEST(NumberingMaps, ScreenIndexAndChannelNameAreInverse)
         EXPECT_EQ(ScreenIndexToChannelName(three(index)), name);
     }
 }
+
+TEST(LeadingNumberTest, ReadsTheNumberAtTheStartAndSaturates)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"  42xyz", 42},
+        {"-7", -7},
+        {"+9", 9},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"4294967306", 2147483647},  // would wrap to 10
+        {"99999999999999999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LeadingNumber(QString::fromLatin1(text)), value) << text;
+}

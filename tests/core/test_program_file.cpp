@@ -276,3 +276,94 @@ TEST_F(ProgramFileTest, EmptyCellsShortenTheLine)
     EXPECT_EQ(lines[0], QByteArray(">(000P  )"));
     EXPECT_EQ(lines[3], QByteArray(">(112P   )"));
 }
+
+TEST_F(ProgramFileTest, MalformedLinesNeverShiftLaterRowsOnSaveAndReload)
+{
+    env.copyDataFile(QStringLiteral("default.pgm"));
+    const QByteArray original = env.readFile(QStringLiteral("default.pgm"));
+    const QByteArray row0 =
+        ">(000PA 000 1*          N                             INPUT 10            )";
+
+    struct Case
+    {
+        const char* name;
+        QByteArray from, to;                  // change to the shipped file before loading
+        std::function<void(AppState&)> edit;  // change to the table before saving
+        const char* row0Label;
+        const char* row115;
+        const char* comments;
+    };
+    const Case cases[] = {
+        {"trimmed label",
+         row0,
+         ">(000PA 000 1*          N                             INPUT 10)",
+         // The short label keeps its ")" as text; the writer closes the line after it.
+         {},
+         "INPUT 10))",
+         "",
+         "KQ-7400 DEFAULT CONFIGURATION\r\n"},
+        {"missing bracket",
+         ">(115P)",
+         ">(115P0305",
+         {},
+         "INPUT 10            ",
+         "0305",
+         "KQ-7400 DEFAULT CONFIGURATION\r\n"},
+        {"unterminated last line",
+         ">(122PKQ-7400 DATALOG                015)\r\n",
+         ">(122PKQ-7400 DATALOG",
+         {},
+         "INPUT 10            ",
+         "",
+         "KQ-7400 DEFAULT CONFIGURATION\r\n"},
+        {"comments without line end",
+         {},
+         {},
+         [](AppState& s) { s.gUserComments = QStringLiteral("MY PUMPS"); },
+         "INPUT 10            ",
+         "",
+         "MY PUMPS\r\n"},
+        {"line end typed into a cell",
+         {},
+         {},
+         [](AppState& s) { s.gProgramTable.set(0, 9, QStringLiteral("IN\r\nPUT 10          ")); },
+         "IN  PUT 10          ",
+         "",
+         "KQ-7400 DEFAULT CONFIGURATION\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv e;
+        e.state().gFirmwareDate = QStringLiteral("07/23/2001");
+        e.state().gChannelLimit = 85;
+        QByteArray bytes = original;
+        if (!c.from.isEmpty())
+            bytes.replace(c.from, c.to);
+        e.writeFile(QStringLiteral("in.pgm"), bytes);
+        QString name = e.path(QStringLiteral("in.pgm"));
+        LoadProgramFile(e.services(), name, 0);
+        if (c.edit)
+            c.edit(e.state());
+        ASSERT_TRUE(SaveProgramFile(e.services(), e.path(QStringLiteral("out.pgm"))));
+        const QByteArray written = e.readFile(QStringLiteral("out.pgm"));
+        EXPECT_EQ(linesOf(written).size(), 1 + 86 + 2 + 8 + 1);
+
+        e.state().gProgramTable.clear();
+        name = e.path(QStringLiteral("out.pgm"));
+        LoadProgramFile(e.services(), name, 0);
+        const ProgramTable& t = e.state().gProgramTable;
+        EXPECT_EQ(e.state().gUserComments, QString::fromLatin1(c.comments));
+        EXPECT_EQ(t.text(0, 9), QString::fromLatin1(c.row0Label));
+        EXPECT_EQ(t.text(10, 9), QStringLiteral("INPUT 22            "));
+        EXPECT_EQ(t.text(85, 0), QStringLiteral("085"));
+        EXPECT_EQ(t.text(115, 1), QString::fromLatin1(c.row115));
+        EXPECT_EQ(t.text(116, 3), QStringLiteral("FxDISCHARGE         "));
+        EXPECT_EQ(t.text(122, 2), c.from.startsWith(">(122P") ? QString() : QStringLiteral("015"));
+        for (int row = 0; row < ProgramTable::kRows; ++row) {
+            for (int col = 0; col < ProgramTable::kColumns; ++col)
+                EXPECT_FALSE(t.text(row, col).contains(QLatin1Char('\r')) ||
+                             t.text(row, col).contains(QLatin1Char('\n')))
+                    << row << "," << col;
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include <FileRoutines.h>
+#include <Forms.h>
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
 
@@ -42,7 +43,7 @@ struct SilentCase
     int sends;
     int status;
     const char* errorText;
-    qint64 elapsedMs;  // attempts x 6 cycles x the cycle's pause
+    qint64 elapsedMs;  // attempts x 6 cycles x the cycle's pause, besides each send's wire time
 };
 
 void PrintTo(const SilentCase& c, std::ostream* os)
@@ -63,7 +64,8 @@ TEST_P(SilentDeviceTest, CostsFourAttemptsOfSixPauses)
     EXPECT_EQ(env.device().sends(), c.sends);
     EXPECT_EQ(s().iStatus, c.status);
     EXPECT_EQ(s().gErrorText, QString::fromLatin1(c.errorText));
-    EXPECT_EQ(elapsed, c.elapsedMs);
+    EXPECT_EQ(elapsed,
+              c.elapsedMs + c.sends * Kq7400Model::wireMs(qstrlen(c.command)));  // transmit waits
     EXPECT_EQ(s().gExpectedLength, c.expected);
     EXPECT_TRUE(env.clock().pauses().empty()) << "the waits let events in";
     // Every attempt sends the command unchanged.
@@ -126,7 +128,7 @@ TEST_F(SerialLinkTest, ModemOkWithinFiveCyclesSucceeds)
     // the answer after it in too.
     EXPECT_EQ(s().gReply, QStringLiteral("AT\r\r\nOK\r\n"));
     EXPECT_EQ(env.device().sends(), 1);
-    EXPECT_EQ(elapsed, 4000);
+    EXPECT_EQ(elapsed, Kq7400Model::wireMs(4) + 4000);
 }
 
 TEST_F(SerialLinkTest, CompleteReplyEndsTheWaitAfterItsWireTime)
@@ -261,7 +263,8 @@ TEST(SerialLinkPortTest, PortThatIsMissingOrBusyDoesNotOpen)
 TEST_F(SerialLinkTest, UnpluggedPortEndsTheTransactionWithStatus4)
 {
     env.clock().onEvents = [&] {
-        if (env.clock().elapsedMs() == 5)
+        // Mid-reply: the command is on the wire after 17 ms, the reply takes 67 ms more.
+        if (env.clock().elapsedMs() == 30)
             env.device().unplug();
     };
     send(QStringLiteral(">(08000 RX 64)\r\n"), 64);
@@ -281,3 +284,30 @@ TEST_F(SerialLinkTest, ClosePortOnAClosedPortReturns)
 }
 
 }  // namespace
+
+TEST_F(SerialLinkTest, PortClosesOnlyOnceItsOutputIsOnTheWire)
+{
+    const QByteArray line(96, 'x');  // 100 ms at 9600 bit/s
+    struct Case
+    {
+        const char* name;
+        std::function<void(Services&)> close;
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"ClosePort", [](Services& s) { ClosePort(s); }, false},
+        {"OpenPort on an open port", [](Services& s) { OpenPort(s, 1); }, true},
+        {"ExitProgram", [](Services& s) { ExitProgram(s); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPort(env.services(), 1));
+        SerialControl& comm = env.services().Comm1();
+        comm.output(line);
+        EXPECT_GT(comm.outBufferCount(), 90);
+        const qint64 start = env.clock().elapsedMs();
+        c.close(env.services());
+        EXPECT_GE(env.clock().elapsedMs() - start, Kq7400Model::wireMs(96) - 2);
+        EXPECT_EQ(comm.portOpen(), c.openAfter);
+    }
+}

@@ -3,6 +3,7 @@
 #include <TestEnv.h>
 
 #include <Forms.h>
+#include <Pictures.h>
 #include <Services.h>
 #include <Startup.h>
 #include <frmLogin.h>
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 
@@ -26,6 +29,27 @@ std::function<QString()> systemName(const QString& name)
 {
     return [name] { return name; };
 }
+
+// Notes the text a label shows each time it is painted, and how many pauses had run by then.
+class PaintRecorder : public QObject
+{
+public:
+    PaintRecorder(QLabel* label, const TestClock& clock) : m_label(label), m_clock(clock)
+    {
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            painted.push_back({m_label->text(), m_clock.pauses().size()});
+        return false;
+    }
+    std::vector<std::pair<QString, size_t>> painted;
+
+private:
+    QLabel* m_label;
+    const TestClock& m_clock;
+};
 
 }  // namespace
 
@@ -95,9 +119,16 @@ TEST(Login, ChosenPortOpensAndTheDialogCloses)
 
     login.optCom[2]->click();
     EXPECT_EQ(env.state().iComPort, 3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    PaintRecorder panel(login.sbLogin->findChild<QLabel*>(QStringLiteral("panel1")), env.clock());
     login.cmdOK->click();
 
     EXPECT_EQ(login.sbLogin->panelText(1), QStringLiteral("ComPort 3 Opened Successfully!"));
+    // On the screen before the pause, not after it.
+    const std::pair<QString, size_t> shownBeforePause{
+        QStringLiteral("ComPort 3 Opened Successfully!"), 0};
+    EXPECT_NE(std::find(panel.painted.begin(), panel.painted.end(), shownBeforePause),
+              panel.painted.end());
     EXPECT_TRUE(port->portOpen());
     EXPECT_EQ(port->commPort(), 3);
     EXPECT_EQ(env.state().gUserName, QStringLiteral("tester"));
@@ -215,6 +246,10 @@ TEST(Startup, WithoutADeviceTheMainWindowIsStillReached)
     EXPECT_EQ(env.terminations, 1);
     EXPECT_FALSE(env.services().Comm1().portOpen());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Every window shows the program's icon.
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32).toImage(), DrawPanelPicture(32).toImage());
+    frmMain window(env.services());
+    EXPECT_EQ(window.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST(Startup, CancelledLoginEndsBeforeAnyDeviceTraffic)

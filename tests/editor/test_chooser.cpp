@@ -43,16 +43,15 @@ TEST(Chooser, ShowsTheConfigureCaptionsInModeOne)
     EXPECT_EQ(chooser.sb3Button->panelText(1), QStringLiteral("Please Select an Option"));
 }
 
-TEST(Chooser, AnswerHoldsUntilTheInstanceIsReleased)
+TEST(Chooser, AnswerIsCopiedThenTheInstanceIsReleased)
 {
     for (int index = 0; index < 4; ++index) {
         TestEnv env;
         env.state().g3ButtonMode = 1;
         whenShown([index](frm3Button& c) { c.cmdButton[static_cast<size_t>(index)]->click(); });
         openChooser(env.services(), nullptr);
-        // The caller copies the answer here, before the release.
-        EXPECT_EQ(env.state().gChoice, index);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Released before the caller goes on to the editor windows, which read gChoice.
+        EXPECT_EQ(env.state().gDefaultChoice, index);
         EXPECT_EQ(env.state().gChoice, 3) << "released";
         EXPECT_EQ(env.state().g3ButtonMode, 0);
     }
@@ -72,7 +71,7 @@ TEST(Chooser, CloseBoxAndEscapeAnswerCancel)
         });
         openChooser(env.services(), nullptr);
         EXPECT_EQ(env.state().gChoice, 3) << escape;
+        EXPECT_EQ(env.state().gDefaultChoice, 3);
         EXPECT_EQ(env.state().g3ButtonMode, 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -4,7 +4,7 @@
 
 namespace kq::test {
 
-SimulatedDevice::SimulatedDevice(const Clock& clock) : m_clock(clock) {}
+SimulatedDevice::SimulatedDevice(TestClock& clock) : m_clock(clock) {}
 
 void SimulatedDevice::setBusy(int port, bool busy)
 {
@@ -66,6 +66,22 @@ void SimulatedDevice::discardInBuffer()
     m_received.clear();
     m_inFlight.clear();
     m_lineFreeMs = std::min(m_lineFreeMs, static_cast<double>(m_clock.elapsedMs()));
+}
+
+int SimulatedDevice::outBufferCount()
+{
+    const double now = static_cast<double>(m_clock.elapsedMs());
+    if (!m_open || m_wireFreeMs <= now)
+        return 0;
+    const int held =
+        static_cast<int>(std::ceil((m_wireFreeMs - now) / Kq7400Model::kCharMs - 1e-9));
+    m_clock.advance(1);
+    return held;
+}
+
+void SimulatedDevice::discardOutBuffer()
+{
+    m_wireFreeMs = std::min(m_wireFreeMs, static_cast<double>(m_clock.elapsedMs()));
 }
 
 void SimulatedDevice::output(const QByteArray& data)
@@ -130,7 +146,7 @@ void SimulatedDevice::arrive()
 }
 
 DeviceEnv::DeviceEnv()
-    : TestEnv([](const Clock& clock) -> std::unique_ptr<SerialControl> {
+    : TestEnv([](TestClock& clock) -> std::unique_ptr<SerialControl> {
           return std::make_unique<SimulatedDevice>(clock);
       }),
       m_device(static_cast<SimulatedDevice*>(&services().Comm1()))

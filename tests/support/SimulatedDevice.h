@@ -3,8 +3,8 @@
 #include "TestEnv.h"
 #include "sim/Kq7400Model.h"
 
-#include <Clock.h>
 #include <SerialControl.h>
+#include "TestClock.h"
 
 #include <deque>
 #include <set>
@@ -17,7 +17,7 @@ namespace kq::test {
 class SimulatedDevice : public SerialControl
 {
 public:
-    explicit SimulatedDevice(const Clock& clock);
+    explicit SimulatedDevice(TestClock& clock);
 
     Kq7400Model& model() { return m_model; }
     const Kq7400Model& model() const { return m_model; }
@@ -44,8 +44,10 @@ public:
     QString errorString() const override { return m_error; }
     int inBufferCount() override;
     void discardInBuffer() override;
-    int outBufferCount() override { return 0; }
-    void discardOutBuffer() override {}
+    // Characters still going out on the wire. Asking costs a millisecond of virtual time while
+    // some are, so the callers' wait loops (which run no pause) see the line drain.
+    int outBufferCount() override;
+    void discardOutBuffer() override;
     void output(const QByteArray& data) override;
     QByteArray input() override;
     bool carrierDetect() override { return m_open && m_carrier; }
@@ -65,7 +67,7 @@ private:
     void queue(const QByteArray& bytes, double startMs);
     void arrive();
 
-    const Clock& m_clock;
+    TestClock& m_clock;
     Kq7400Model m_model;
     std::deque<InFlight> m_inFlight;
     QByteArray m_received;

@@ -18,7 +18,7 @@ class TestEnv
 public:
     explicit TestEnv(std::unique_ptr<SerialControl> comm = {});
     // For a serial control that runs on the env's own clock (see DeviceEnv).
-    using CommFactory = std::function<std::unique_ptr<SerialControl>(const Clock&)>;
+    using CommFactory = std::function<std::unique_ptr<SerialControl>(TestClock&)>;
     explicit TestEnv(const CommFactory& makeComm);
     ~TestEnv();
 
