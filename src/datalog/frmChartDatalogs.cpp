@@ -306,14 +306,14 @@ void frmChartDatalogs::GraphData()
 {
     ChartData data;
     data.site = m_site;
+    if (!m_db)
+        m_db = OpenDatalogDatabase(m_services);
+    if (!m_db)
+        return;
     bool read = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        if (!m_db)
-            m_db = OpenDatalogDatabase(m_services);
-        if (!m_db)
-            return;
         read = m_db->visitSiteRecords(
                    m_site, [&data](const DatalogRecord& r) { data.setLegends(r); },
                    ChartData::legendFields(), 1) &&
