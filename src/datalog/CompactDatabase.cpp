@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
