@@ -7,6 +7,8 @@
 #include <Startup.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
+#include <frmChartDatalogs.h>
+#include <frmCompactDB.h>
 #include <frmDisplayConfig.h>
 #include <frmGetDatalogRecord.h>
 #include <frmHostMode.h>
@@ -42,6 +44,8 @@ int main(int argc, char* argv[])
     services.windows.frmKQ7400ModemConfig = kq::openKQ7400ModemConfig;
     services.windows.frmHostMode = kq::openHostMode;
     services.windows.frmMonitorKQ7400 = kq::openMonitor;
+    services.windows.frmChartDatalogs = kq::openChartDatalogs;
+    services.windows.frmCompactDB = kq::openCompactDB;
 
     kq::Main(services);
     return 0;

@@ -81,12 +81,17 @@ const QString& selectRecord()
     return sql;
 }
 
-DatalogRecord fromRow(const QSqlQuery& q)
+void fillFromRow(const QSqlQuery& q, DatalogRecord& r)
 {
-    DatalogRecord r;
     r.ID = q.value(0).toLongLong();
     for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
         r[i] = q.value(i).toString();
+}
+
+DatalogRecord fromRow(const QSqlQuery& q)
+{
+    DatalogRecord r;
+    fillFromRow(q, r);
     return r;
 }
 
@@ -267,17 +272,43 @@ QStringList DatalogDatabase::sites()
 std::vector<DatalogRecord> DatalogDatabase::siteRecords(const QString& site)
 {
     std::vector<DatalogRecord> out;
+    visitSiteRecords(site, [&out](const DatalogRecord& r) { out.push_back(r); });
+    return out;
+}
+
+bool DatalogDatabase::visitSiteRecords(const QString& site,
+                                       const std::function<void(const DatalogRecord&)>& visit,
+                                       const std::vector<int>& fields, int limit)
+{
+    QString sql = selectRecord();
+    if (!fields.empty()) {
+        QStringList names;
+        for (int f : fields)
+            names << QString::fromLatin1(kFields.at(static_cast<size_t>(f)).name);
+        sql = QStringLiteral("SELECT ID, ") + names.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM tblDatalogs ");
+    }
+    sql += QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID");
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    q.prepare(selectRecord() + QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID"));
+    q.prepare(sql);
     q.addBindValue(site);
-    if (!q.exec()) {
-        fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
-        return out;
+    if (!q.exec())
+        return fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+    DatalogRecord r;
+    while (q.next()) {
+        if (fields.empty()) {
+            fillFromRow(q, r);
+        } else {
+            r.ID = q.value(0).toLongLong();
+            for (size_t i = 0; i < fields.size(); ++i)
+                r[fields[i]] = q.value(int(i) + 1).toString();
+        }
+        visit(r);
     }
-    while (q.next())
-        out.push_back(fromRow(q));
-    return out;
+    return true;
 }
 
 std::vector<qint64> DatalogDatabase::ids()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,6 +87,12 @@ public:
     QStringList sites();
     // The records of one site (any letter case), ordered by date, time and ID.
     std::vector<DatalogRecord> siteRecords(const QString& site);
+    // The same records handed one at a time to visit (the record is reused between rows), so a
+    // long history need not be held whole; false when they cannot be read. With fields given,
+    // only those fields are read (the others stay empty), and with a limit only so many records.
+    bool visitSiteRecords(const QString& site,
+                          const std::function<void(const DatalogRecord&)>& visit,
+                          const std::vector<int>& fields = {}, int limit = 0);
 
     // Every ID in ascending order: the record form's navigation order.
     std::vector<qint64> ids();

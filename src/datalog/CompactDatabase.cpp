@@ -1,0 +1,228 @@
+#include "CompactDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kq {
+
+namespace {
+
+using Outcome = CompactResult::Outcome;
+
+// A connection of its own, closed and removed however the compaction ends.
+class Connection
+{
+public:
+    explicit Connection(const QString& uri, const QString& options)
+    {
+        static std::atomic<int> serial{0};
+        m_name = QStringLiteral("kq_compact_%1").arg(++serial);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(uri);
+        db.setConnectOptions(options);
+    }
+    ~Connection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// Opens an existing file only; a busy database answers at once instead of waiting.
+QString uriFor(const QString& path, bool readOnly)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
+}
+
+const QString kOptions = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0");
+
+QString errorText(const QSqlError& e)
+{
+    const QString text = e.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
+}
+
+bool isBusy(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+// Rows of every table, by table name.
+std::optional<std::map<QString, qint64>> rowCounts(const QSqlDatabase& db, QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        error = errorText(q.lastError());
+        return std::nullopt;
+    }
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    q.finish();
+    std::map<QString, qint64> counts;
+    for (const QString& table : tables) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"") + quoted + QLatin1Char('"')) ||
+            !q.next()) {
+            error = errorText(q.lastError());
+            return std::nullopt;
+        }
+        counts[table] = q.value(0).toLongLong();
+        q.finish();
+    }
+    return counts;
+}
+
+// Flushes a file (or, on Unix, a folder's entries) to the disk.
+bool syncToDisk(const QString& path, bool folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY : O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    if (folder)
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    return f.flush();
+#endif
+}
+
+}  // namespace
+
+QString CompactCopyPath(const QString& databasePath)
+{
+    const QFileInfo info(databasePath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-compact.") +
+                               info.suffix());
+}
+
+CompactResult CompactDatabase(const QString& databasePath,
+                              const std::function<bool(CompactStep)>& check)
+{
+    const QString copy = CompactCopyPath(databasePath);
+    const QString name = QFileInfo(databasePath).fileName();
+    const auto passes = [&check](CompactStep step) { return !check || check(step); };
+    const auto removeCopy = [&copy] {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+    };
+    const auto failed = [&](Outcome outcome, const QString& detail) {
+        removeCopy();
+        return CompactResult{outcome, detail};
+    };
+
+    // A copy left by an interrupted run is only a copy: the database itself is whole.
+    removeCopy();
+    if (!QFileInfo(databasePath).isFile())
+        return failed(Outcome::Missing, QStringLiteral("The database file ") + name +
+                                            QStringLiteral(" was not found."));
+
+    CompactResult result;
+    {
+        Connection source(uriFor(databasePath, false), kOptions);
+        QSqlDatabase db = source.db();
+        if (!db.open() || !passes(CompactStep::Open))
+            return failed(Outcome::Failed, QStringLiteral("The database ") + name +
+                                               QStringLiteral(" cannot be opened.\r\n") +
+                                               errorText(db.lastError()));
+
+        // Held from here until the connection closes: nobody else reads or writes the file
+        // while the copy is made and put in its place.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        q.finish();
+        if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !passes(CompactStep::Lock)) {
+            const QSqlError e = q.lastError();
+            if (e.type() == QSqlError::NoError || isBusy(e))
+                return failed(Outcome::Locked, {});
+            return failed(Outcome::Failed, errorText(e));
+        }
+        if (!q.exec(QStringLiteral("COMMIT")))
+            return failed(Outcome::Failed, errorText(q.lastError()));
+
+        QString error;
+        const auto before = rowCounts(db, error);
+        if (!before)
+            return failed(Outcome::Failed, error);
+
+        q.prepare(QStringLiteral("VACUUM INTO ?"));
+        q.addBindValue(copy);
+        if (!q.exec() || !passes(CompactStep::Copy))
+            return failed(Outcome::Failed,
+                          QStringLiteral("The compacted copy cannot be written.\r\n") +
+                              errorText(q.lastError()));
+        q.finish();
+
+        if (!syncToDisk(copy, false) || !passes(CompactStep::Sync))
+            return failed(Outcome::Failed,
+                          QStringLiteral("The compacted copy cannot be written to the disk."));
+
+        {
+            Connection checked(uriFor(copy, true), kOptions);
+            QSqlDatabase cdb = checked.db();
+            bool whole = cdb.open();
+            if (whole) {
+                QSqlQuery c(cdb);
+                whole = c.exec(QStringLiteral("PRAGMA quick_check")) && c.next() &&
+                        c.value(0).toString() == QLatin1String("ok");
+                c.finish();
+            }
+            const auto after = whole ? rowCounts(cdb, error) : std::nullopt;
+            if (!whole || !after || *after != *before || !passes(CompactStep::Check))
+                return failed(Outcome::Failed,
+                              QStringLiteral("The compacted copy did not match the database."));
+        }
+
+        if (!passes(CompactStep::Replace))
+            return failed(Outcome::Failed,
+                          QStringLiteral("The compacted copy cannot replace the database."));
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(copy.toStdU16String()),
+                                std::filesystem::path(databasePath.toStdU16String()), ec);
+        if (ec)
+            return failed(Outcome::Failed,
+                          QStringLiteral("The compacted copy cannot replace the database.\r\n") +
+                              QString::fromStdString(ec.message()));
+        result.outcome = Outcome::Compacted;
+    }
+    // The rename is done; a folder that cannot be flushed does not undo it.
+    syncToDisk(QFileInfo(databasePath).absolutePath(), true);
+    return result;
+}
+
+}  // namespace kq

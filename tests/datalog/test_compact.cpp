@@ -1,0 +1,236 @@
+#include <CompactDatabase.h>
+#include <DatalogDatabase.h>
+#include <TestEnv.h>
+#include <frmCompactDB.h>
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+const QString kNotSuccessful =
+    QStringLiteral("The compact was not successful. Make sure the database is not open.");
+
+// A second connection of the kind another program would hold.
+class OtherConnection
+{
+public:
+    explicit OtherConnection(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        EXPECT_TRUE(db.open());
+    }
+    ~OtherConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString& sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql) && (!q.isSelect() || q.next());
+    }
+
+private:
+    QString m_name = QStringLiteral("other_connection");
+};
+
+class CompactTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DatalogDatabase db(path());
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db.connection()).exec(QStringLiteral("PRAGMA synchronous = OFF"));  // speed
+        for (int p = 0; p < 300; ++p) {
+            DatalogRecord r;
+            r[DatalogRecord::kSite] = p % 2 ? QStringLiteral("PUMP 1") : QStringLiteral("PUMP 2");
+            r[DatalogRecord::kDate] = QStringLiteral("12/08/2001");
+            r[DatalogRecord::kTime] =
+                QStringLiteral("10:%1:00").arg(p / 2, 3, 10, QLatin1Char('0'));
+            for (int f = DatalogRecord::kFirstChannel; f < DatalogRecord::kFieldCount; ++f)
+                r[f] = QStringLiteral("%1").arg(f * p);
+            ASSERT_EQ(db.insert(r), DatalogDatabase::InsertResult::Inserted);
+        }
+        // Deleted rows leave free pages for the compaction to drop.
+        ASSERT_TRUE(
+            db.removeRange(QStringLiteral("PUMP 2"), QDate(2001, 12, 1), QDate(2001, 12, 31)));
+    }
+
+    QString path() const { return DatalogDatabase::pathIn(m_folder); }
+    QByteArray bytes() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Every record of the database, as the record form would read them.
+    std::vector<DatalogRecord> records() const
+    {
+        DatalogDatabase db(path());
+        EXPECT_TRUE(db.open()) << db.lastError().toStdString();
+        std::vector<DatalogRecord> out;
+        for (qint64 id : db.ids())
+            out.push_back(*db.record(id));
+        return out;
+    }
+    static bool same(const std::vector<DatalogRecord>& a, const std::vector<DatalogRecord>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const DatalogRecord& x, const DatalogRecord& y) {
+                              return x.ID == y.ID && x.values == y.values;
+                          });
+    }
+
+    TestEnv env;
+
+private:
+    QString m_folder = env.services().folder().path();
+};
+
+}  // namespace
+
+TEST_F(CompactTest, CompactsTwiceInARowKeepingEveryRecord)
+{
+    const std::vector<DatalogRecord> before = records();
+    ASSERT_EQ(before.size(), 150u);
+    const qint64 size = QFileInfo(path()).size();
+
+    for (int run = 0; run < 2; ++run) {
+        const CompactResult result = CompactDatabase(path());
+        EXPECT_TRUE(result.ok()) << run << result.detail.toStdString();
+        EXPECT_FALSE(QFile::exists(CompactCopyPath(path()))) << run;
+        EXPECT_TRUE(same(records(), before)) << run;
+    }
+    EXPECT_LT(QFileInfo(path()).size(), size);
+
+    // New records still take new numbers.
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open());
+    DatalogRecord r;
+    r[DatalogRecord::kSite] = QStringLiteral("PUMP 3");
+    ASSERT_EQ(db.insert(r), DatalogDatabase::InsertResult::Inserted);
+    EXPECT_GT(r.ID, 300);
+}
+
+TEST_F(CompactTest, AnotherConnectionHoldingTheDatabaseRefusesIt)
+{
+    const QByteArray original = bytes();
+    for (const char* hold : {"BEGIN IMMEDIATE", "BEGIN; SELECT COUNT(*) FROM tblDatalogs"}) {
+        OtherConnection other(path());
+        for (const QString& sql : QString::fromLatin1(hold).split(QStringLiteral("; ")))
+            ASSERT_TRUE(other.exec(sql)) << hold;
+        const CompactResult result = CompactDatabase(path());
+        EXPECT_EQ(result.outcome, CompactResult::Outcome::Locked) << hold;
+        EXPECT_EQ(bytes(), original) << hold;
+        EXPECT_FALSE(QFile::exists(CompactCopyPath(path()))) << hold;
+        other.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+TEST_F(CompactTest, NobodyElseReadsWhileTheCopyIsMade)
+{
+    bool readDuringCopy = true;
+    const CompactResult result = CompactDatabase(path(), [&](CompactStep step) {
+        if (step == CompactStep::Copy) {
+            OtherConnection other(path());
+            readDuringCopy = other.exec(QStringLiteral("SELECT COUNT(*) FROM tblDatalogs"));
+        }
+        return true;
+    });
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(readDuringCopy);
+}
+
+TEST_F(CompactTest, AFailureAtAnyStepLeavesTheOriginalAsItWas)
+{
+    const QByteArray original = bytes();
+    const std::vector<DatalogRecord> before = records();
+    for (CompactStep failing : {CompactStep::Open, CompactStep::Lock, CompactStep::Copy,
+                                CompactStep::Sync, CompactStep::Check, CompactStep::Replace}) {
+        const CompactResult result =
+            CompactDatabase(path(), [failing](CompactStep step) { return step != failing; });
+        EXPECT_FALSE(result.ok()) << int(failing);
+        EXPECT_EQ(bytes(), original) << int(failing);
+        EXPECT_FALSE(QFile::exists(CompactCopyPath(path()))) << int(failing);
+    }
+    EXPECT_TRUE(same(records(), before));
+}
+
+TEST_F(CompactTest, LeftoverCopyIsDiscardedMissingOrForeignFilesAreRefused)
+{
+    QFile leftover(CompactCopyPath(path()));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a copy");
+    leftover.close();
+    EXPECT_TRUE(CompactDatabase(path()).ok());
+    EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
+
+    ASSERT_TRUE(QFile::remove(path()));
+    const CompactResult result = CompactDatabase(path());
+    EXPECT_EQ(result.outcome, CompactResult::Outcome::Missing);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    // Not a database at all: refused, and left as it is.
+    const QByteArray junk(4096, 'x');
+    env.writeFile(QFileInfo(path()).fileName(), junk);
+    EXPECT_EQ(CompactDatabase(path()).outcome, CompactResult::Outcome::Failed);
+    EXPECT_EQ(bytes(), junk);
+    EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
+}
+
+TEST_F(CompactTest, WindowReportsEachOutcome)
+{
+    const auto compact = [this](const std::function<bool(CompactStep)>& check = {}) {
+        frmCompactDB form(env.services());
+        form.stepCheck = check;
+        form.cmdCompact[0]->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(env.prompts().allAnswered());
+    };
+
+    env.prompts().expectMsgBox(QStringLiteral("The compact was successful!"));
+    compact();
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Compact"));
+    EXPECT_EQ(env.prompts().last().style, mbOKOnly);
+
+    // Held elsewhere: the message as it has always read.
+    env.prompts().expectMsgBox(kNotSuccessful);
+    compact([](CompactStep step) { return step != CompactStep::Lock; });
+    EXPECT_EQ(env.prompts().last().text, kNotSuccessful);
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Compact Error"));
+    EXPECT_EQ(env.prompts().last().style, mbOKOnly | mbExclamation);
+
+    // Any other cause is named under it.
+    env.prompts().expectMsgBox(kNotSuccessful);
+    compact([](CompactStep step) { return step != CompactStep::Check; });
+    EXPECT_TRUE(env.prompts().last().text.endsWith(
+        QStringLiteral("The compacted copy did not match the database.")));
+
+    ASSERT_TRUE(QFile::remove(path()));
+    env.prompts().expectMsgBox(kNotSuccessful);
+    compact();
+    EXPECT_TRUE(env.prompts().last().text.contains(QStringLiteral("was not found")));
+}
+
+TEST_F(CompactTest, CancelLeavesTheDatabaseAlone)
+{
+    const QByteArray original = bytes();
+    frmCompactDB form(env.services());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Database Compact"));
+    EXPECT_EQ(form.cmdCompact[0]->toolTip(), QStringLiteral("Compacts Database to JET 4.0"));
+    EXPECT_EQ(form.cmdCancel->toolTip(), QStringLiteral("Exits without changes."));
+    EXPECT_TRUE(form.cmdCancel->isDefault());
+    form.cmdCancel->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(bytes(), original);
+}
