@@ -49,7 +49,7 @@ QString HostModeReportText(const QString& log)
 }
 
 frmHostMode::frmHostMode(Services& services, QWidget* parent)
-    : QDialog(parent), PDQTapi1(services.NewTelephony()), m_services(services)
+    : QDialog(parent), Tapi1(services.NewTelephony()), m_services(services)
 {
     setObjectName(QStringLiteral("frmHostMode"));
     setWindowTitle(QStringLiteral("Host Mode"));
@@ -82,10 +82,10 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
     sbHostMode->setObjectName(QStringLiteral("sbHostMode"));
     sbHostMode->addPanel(sbrText, QString(), 1);
 
-    if (PDQTapi1) {
-        connect(PDQTapi1.get(), &Telephony::CallState, this, &frmHostMode::PDQTapi1_CallState);
-        connect(PDQTapi1.get(), &Telephony::PlaceCallDone, this,
-                &frmHostMode::PDQTapi1_PlaceCallDone);
+    if (Tapi1) {
+        connect(Tapi1.get(), &Telephony::CallState, this, &frmHostMode::Tapi1_CallState);
+        connect(Tapi1.get(), &Telephony::PlaceCallDone, this,
+                &frmHostMode::Tapi1_PlaceCallDone);
     }
 
     auto* top = new QGridLayout;
@@ -115,30 +115,30 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
 
 frmHostMode::~frmHostMode()
 {
-    if (PDQTapi1 && waiting())
-        PDQTapi1->AnswerCalls(nullptr);
+    if (Tapi1 && waiting())
+        Tapi1->AnswerCalls(nullptr);
 }
 
 void frmHostMode::Form_Load()
 {
     CenterForm(this);
     gHostIdle = 1;
-    if (!PDQTapi1)
+    if (!Tapi1)
         return;
-    PDQTapi1->ListLineDevices(*cboDevice);
-    cboDevice->setCurrentIndex(PDQTapi1->LineDeviceIndex());
+    Tapi1->ListLineDevices(*cboDevice);
+    cboDevice->setCurrentIndex(Tapi1->LineDeviceIndex());
 }
 
 bool frmHostMode::cboDevice_Validate()
 {
     bool accepted = false;
-    if (PDQTapi1) {
+    if (Tapi1) {
         const int index = cboDevice->currentIndex();
         if (index >= 0) {
-            PDQTapi1->setLineDeviceIndex(index);
-            accepted = PDQTapi1->LineDeviceIndex() == index;
+            Tapi1->setLineDeviceIndex(index);
+            accepted = Tapi1->LineDeviceIndex() == index;
         } else {
-            accepted = PDQTapi1->SelectLineDevice(cboDevice->currentText());
+            accepted = Tapi1->SelectLineDevice(cboDevice->currentText());
         }
     }
     if (!accepted) {
@@ -146,20 +146,20 @@ bool frmHostMode::cboDevice_Validate()
         cboDevice->setFocus();
         return false;
     }
-    m_services.state.gValue = PDQTapi1->LineDeviceIndex();
+    m_services.state.gValue = Tapi1->LineDeviceIndex();
     return true;
 }
 
 void frmHostMode::cmdConfigDev_Click()
 {
     if (cboDevice_Validate())
-        PDQTapi1->ShowConfigDialog();
+        Tapi1->ShowConfigDialog();
 }
 
 bool frmHostMode::sendAutoAnswer(const QString& command, QString& reply)
 {
     AppState& s = m_services.state;
-    SerialControl* port = PDQTapi1 ? PDQTapi1->LendPort() : nullptr;
+    SerialControl* port = Tapi1 ? Tapi1->LendPort() : nullptr;
     if (!port) {
         reply.clear();
         s.iStatus = 4;
@@ -173,7 +173,7 @@ bool frmHostMode::sendAutoAnswer(const QString& command, QString& reply)
     s.iStatus = 2;
     SendDeviceCommand(m_services);
     comm.detachCall();
-    PDQTapi1->ReturnPort();
+    Tapi1->ReturnPort();
     reply = s.gReply;
     return s.iStatus == 0;
 }
@@ -242,13 +242,13 @@ void frmHostMode::cmdEnable_Click()
 
     AppState& s = m_services.state;
     // The modem shown in the box, whatever another window left in gValue.
-    PDQTapi1->setLineDeviceIndex(cboDevice->currentIndex());
+    Tapi1->setLineDeviceIndex(cboDevice->currentIndex());
     gHostIdle = 0;
     s.gExpectedLength = 0;
     gbCallConnected = false;
     gCallEnded = false;
     setBusy(false);
-    m_answerResult = PDQTapi1->AnswerCalls(&comm);
+    m_answerResult = Tapi1->AnswerCalls(&comm);
 
     Clock& clock = m_services.clock();
     gCounter = 0;
@@ -266,7 +266,7 @@ void frmHostMode::cmdEnable_Click()
             comm.discardOutBuffer();
         }
         if (gCallEnded) {
-            gTapiResult = PDQTapi1->HangUp();
+            gTapiResult = Tapi1->HangUp();
             gCallEnded = false;
             Text1->append(kWaitingText + kCrLf + kCrLf);
         }
@@ -279,8 +279,8 @@ void frmHostMode::cmdEnable_Click()
             gbCallConnected = true;
     }
 
-    gTapiResult = PDQTapi1->HangUp();
-    PDQTapi1->AnswerCalls(nullptr);
+    gTapiResult = Tapi1->HangUp();
+    Tapi1->AnswerCalls(nullptr);
     autoAnswerOffQuietly();
     cmdConfigDev->setEnabled(true);
     ClosePort(m_services);
@@ -294,8 +294,8 @@ void frmHostMode::cmdHangup_Click()
     setBusy(true);
     // Off the line first: the auto-answer commands go to the PC's modem, not down the call.
     gPlacingCall = 0;
-    if (PDQTapi1)
-        gTapiResult = PDQTapi1->HangUp();
+    if (Tapi1)
+        gTapiResult = Tapi1->HangUp();
     CheckAutoAnswer(1);
     setBusy(false);
     Text1->setText(QStringLiteral("Line Hungup! Must Enable to Receive a Call."));
@@ -345,7 +345,7 @@ void frmHostMode::reject()
     Form_QueryUnload();
 }
 
-void frmHostMode::PDQTapi1_CallState(long state, long parameter)
+void frmHostMode::Tapi1_CallState(long state, long parameter)
 {
     switch (state) {
         case LINECALLSTATE_IDLE:
@@ -382,7 +382,7 @@ void frmHostMode::PDQTapi1_CallState(long state, long parameter)
     showStatus(CallStateText(state, parameter));
 }
 
-void frmHostMode::PDQTapi1_PlaceCallDone(long, long result)
+void frmHostMode::Tapi1_PlaceCallDone(long, long result)
 {
     if (result != 0 && gPlacingCall) {
         showStatus(kPlaceCallFailedText);

@@ -41,7 +41,7 @@ public:
     QPushButton* cmdPrint;
     QPushButton* cmdCancel;
     StatusBar* sbHostMode;
-    std::unique_ptr<Telephony> PDQTapi1;
+    std::unique_ptr<Telephony> Tapi1;
 
     // 1 while not waiting; the wait ends once it is set to 1.
     int gHostIdle = 1;
@@ -65,8 +65,8 @@ public:
     void cmdCancel_Click();
     // The close box: the same choice as Exit.
     void Form_QueryUnload();
-    void PDQTapi1_CallState(long state, long parameter);
-    void PDQTapi1_PlaceCallDone(long requestId, long result);
+    void Tapi1_CallState(long state, long parameter);
+    void Tapi1_PlaceCallDone(long requestId, long result);
 
     bool waiting() const { return gHostIdle == 0; }
 
