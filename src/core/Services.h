@@ -42,9 +42,9 @@ public:
     const ProgramFolder& folder() const { return m_folder; }
     PrintService& printer() { return m_printer; }
 
-    // A new telephony control for a window (the monitor's and host mode's Tapi1). The default drives the modems of
-    // the line devices (settings store, KQ7400_MODEM<n>) on their serial ports; a test hands
-    // out controls on the simulated modem.
+    // A new telephony control for a window (the monitor's and host mode's Tapi1). The default
+    // drives the modems of the line devices (settings store, KQ7400_MODEM<n>) on their serial
+    // ports; a test hands out controls on the simulated modem.
     std::function<std::unique_ptr<Telephony>(Services&)> telephonyFactory;
     std::unique_ptr<Telephony> NewTelephony();
 
