@@ -55,11 +55,11 @@ enum : long {
 std::optional<QString> DialCharacters(const QString& dialString);
 
 // The telephony control of a window (the monitor's and host mode's Tapi1): modem line
-// devices, placing and answering calls, hanging up. Events are emitted only from the control's own poll step,
-// which runs on the window thread whenever window events run (DoEvents included); time-outs
-// are measured on the Clock. A connected call's data is carried by the serial control handed
-// to PlaceCall or AnswerCalls (Comm1): the call's line is attached to it, and closing that
-// control drops the call.
+// devices, placing and answering calls, hanging up. Events are emitted only from the control's
+// own poll step, which runs on the window thread whenever window events run (DoEvents
+// included); time-outs are measured on the Clock. A connected call's data is carried by the
+// serial control handed to PlaceCall or AnswerCalls (Comm1): the call's line is attached to
+// it, and closing that control drops the call.
 //
 // Typical events of a placed call: PlaceCallDone(id, 0), DIALING, CONNECTED; a failed one ends
 // with BUSY or DISCONNECTED (mode: NOANSWER, NODIALTONE, UNREACHABLE, UNAVAIL) and then IDLE; a
