@@ -46,22 +46,4 @@ QString LogText::shown(const QString& part)
     return out;
 }
 
-Hourglass::Hourglass()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-Hourglass::~Hourglass()
-{
-    release();
-}
-
-void Hourglass::release()
-{
-    if (!m_on)
-        return;
-    m_on = false;
-    QApplication::restoreOverrideCursor();
-}
-
 }  // namespace kq

@@ -25,19 +25,4 @@ private:
     bool m_afterCr = false;  // a CR LF may arrive split over two appends
 };
 
-// The hourglass pointer for as long as it lives.
-class Hourglass
-{
-public:
-    Hourglass();
-    ~Hourglass();
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-    // The default pointer back before the scope ends (before a message box, say).
-    void release();
-
-private:
-    bool m_on = true;
-};
-
 }  // namespace kq

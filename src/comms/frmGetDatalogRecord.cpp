@@ -218,27 +218,13 @@ void frmGetDatalogRecord::cmdGetData_Click()
 
 void frmGetDatalogRecord::cmdPrint_Click()
 {
-    const auto choice = m_services.prompts().ShowPrinter();
-    if (!choice)
-        return;
-    AppState& s = m_services.state;
-    s.gBeginPage = choice->fromPage;
-    s.gEndPage = choice->toPage;
-    s.gNumCopies = choice->copies;
-    setWaitCursor(true);
     // The title, then empty lines, then the text exactly as the box holds it.
     const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + kCrLf + m_text;
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (int copy = 1; copy <= s.gNumCopies; ++copy) {
-        if (!m_services.printer().printText(*choice, QStringLiteral("KQ-7400 Datalog Report"),
-                                            document, font)) {
-            setWaitCursor(false);
-            m_services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
-                                        mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
-            return;
-        }
-    }
-    setWaitCursor(false);
+    PrintCopies(m_services, [&](const PrinterChoice& choice) {
+        return m_services.printer().printText(choice, QStringLiteral("KQ-7400 Datalog Report"),
+                                              document, font);
+    });
 }
 
 void frmGetDatalogRecord::cmsGet100DL_Click()
@@ -273,13 +259,7 @@ void frmGetDatalogRecord::setText(const QString& text)
 
 void frmGetDatalogRecord::setWaitCursor(bool on)
 {
-    if (on == m_waitCursor)
-        return;
-    m_waitCursor = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.set(on);
 }
 
 void openGetDatalogRecord(Services& services, QWidget* owner)

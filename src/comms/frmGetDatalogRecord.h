@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Forms.h>
+
 #include <QDialog>
 #include <optional>
 
@@ -54,7 +56,7 @@ private:
 
     Services& m_services;
     QString m_text;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
     QMetaObject::Connection m_focusWatch;
 };
 

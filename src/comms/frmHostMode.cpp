@@ -303,23 +303,17 @@ void frmHostMode::cmdHangup_Click()
 
 void frmHostMode::cmdPrint_Click()
 {
-    const auto choice = m_services.prompts().ShowPrinter();
-    if (!choice)
-        return;
-    AppState& s = m_services.state;
-    s.gBeginPage = choice->fromPage;
-    s.gEndPage = choice->toPage;
-    s.gNumCopies = choice->copies;
-
-    Hourglass hourglass;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     const QString report = HostModeReportText(Text1->text());
-    for (int copy = 0; copy < choice->copies; ++copy) {
-        if (!m_services.printer().printText(*choice, QStringLiteral("Host Mode Report"), report,
-                                            font))
-            break;
-    }
+    // Print errors end the command quietly.
+    PrintCopies(
+        m_services,
+        [&](const PrinterChoice& choice) {
+            return m_services.printer().printText(choice, QStringLiteral("Host Mode Report"),
+                                                  report, font);
+        },
+        PrintFailure::Quiet);
 }
 
 void frmHostMode::cmdCancel_Click()

@@ -205,7 +205,7 @@ void frmKQ7400ModemConfig::optCom_Click(int index)
 {
     if (m_busy || index < 0 || index > 3)
         return;
-    Hourglass hourglass;
+    WaitCursor hourglass(true);
     setBusy(true);
     m_modemFound = false;
     iMCComPort = index + 1;
@@ -213,7 +213,7 @@ void frmKQ7400ModemConfig::optCom_Click(int index)
 
     ClosePort(m_services);
     if (!OpenPort(m_services, iMCComPort)) {
-        hourglass.release();
+        hourglass.set(false);
         showLamp(false);
         setBusy(false);
         m_services.prompts().MsgBox(QStringLiteral("Port is invalid, try again"), mbOKOnly,
@@ -225,7 +225,7 @@ void frmKQ7400ModemConfig::optCom_Click(int index)
 
     QString reply;
     if (!sendUntilOk(QStringLiteral("AT"), 2, reply)) {
-        hourglass.release();
+        hourglass.set(false);
         showLamp(false);
         setBusy(false);
         m_services.prompts().MsgBox(
@@ -236,7 +236,7 @@ void frmKQ7400ModemConfig::optCom_Click(int index)
         return;
     }
 
-    hourglass.release();
+    hourglass.set(false);
     showLamp(true);
     m_modemFound = true;
     setBusy(false);
@@ -247,7 +247,7 @@ void frmKQ7400ModemConfig::cmdConfigure_Click()
 {
     if (m_busy || !m_modemFound)
         return;
-    Hourglass hourglass;
+    WaitCursor hourglass(true);
     setBusy(true);
     // What is sent is what the copy records, whatever is typed meanwhile.
     ModemSettings settings;
@@ -258,7 +258,7 @@ void frmKQ7400ModemConfig::cmdConfigure_Click()
 
     QString reply;
     if (!sendUntilOk(settings.config, 2, reply)) {
-        hourglass.release();
+        hourglass.set(false);
         setBusy(false);
         m_services.prompts().MsgBox(
             QStringLiteral("Error Occurred! Init String NOT Programmed! Check for Valid Commands."),
@@ -274,7 +274,7 @@ void frmKQ7400ModemConfig::cmdConfigure_Click()
         const QString number = QString::number(n + 1);
         if (!sendUntilOk(QStringLiteral("AT&Z%1=").arg(n) + settings.phone[static_cast<size_t>(n)],
                          2, reply)) {
-            hourglass.release();
+            hourglass.set(false);
             setBusy(false);
             m_services.prompts().MsgBox(QStringLiteral("Error Occurred! Phone # ") + number +
                                             QStringLiteral(" NOT Programmed!"),
@@ -290,7 +290,7 @@ void frmKQ7400ModemConfig::cmdConfigure_Click()
 
     const QString path = m_services.folder().file(kModemSettingsFile);
     if (!WriteFileAtomically(path, ModemSettingsBytes(settings))) {
-        hourglass.release();
+        hourglass.set(false);
         setBusy(false);
         m_services.prompts().MsgBox(
             QStringLiteral("Error - ") + path + QStringLiteral(" file Cannot be Opened."), mbOKOnly,
@@ -307,7 +307,7 @@ void frmKQ7400ModemConfig::cmdCurrentModemSettings_Click()
 {
     if (m_busy || !m_modemFound)
         return;
-    Hourglass hourglass;
+    WaitCursor hourglass(true);
     setBusy(true);
     Text2->setText(kSettingsTitle + kCrLf);
     Text2->repaint();

@@ -121,10 +121,33 @@ void WaitCursor::set(bool on)
         QGuiApplication::restoreOverrideCursor();
 }
 
+bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& printCopy,
+                 PrintFailure onFailure)
+{
+    const auto choice = services.prompts().ShowPrinter();
+    if (!choice)
+        return false;
+    AppState& s = services.state;
+    s.gBeginPage = choice->fromPage;
+    s.gEndPage = choice->toPage;
+    s.gNumCopies = choice->copies;
+    WaitCursor hourglass(true);
+    for (int copy = 1; copy <= s.gNumCopies; ++copy) {
+        if (!printCopy(*choice)) {
+            hourglass.set(false);
+            if (onFailure == PrintFailure::Report)
+                services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
+                                          mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
+            return false;
+        }
+    }
+    return true;
+}
+
 void BuildInvalidChars(AppState& state)
 {
     state.gInvalidChars.clear();
-    const std::pair<int, int> ranges[] = {{0, 7},   {9, 31},  {33, 34},  {36, 36},  {38, 42},
+    const std::pair<int, int> ranges[] = {{0, 7},   {9, 31},  {33, 34}, {36, 36},  {38, 42},
                                           {44, 44}, {58, 64}, {91, 96}, {123, 127}};
     for (const auto& [from, to] : ranges) {
         for (int c = from; c <= to; ++c)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -11,11 +12,19 @@ class QWidget;
 namespace kq {
 
 class Services;
+struct PrinterChoice;
 struct AppState;
 
 // Panel styles of a status bar; only plain text panels take texts.
-enum PanelStyle { sbrText = 0, sbrCaps = 1, sbrNum = 2, sbrIns = 3, sbrScrl = 4, sbrTime = 5,
-                  sbrDate = 6 };
+enum PanelStyle {
+    sbrText = 0,
+    sbrCaps = 1,
+    sbrNum = 2,
+    sbrIns = 3,
+    sbrScrl = 4,
+    sbrTime = 5,
+    sbrDate = 6
+};
 
 // A status bar of numbered panels (1, 2, ...).
 class StatusBar : public QStatusBar
@@ -63,6 +72,7 @@ class WaitCursor
 {
 public:
     WaitCursor() = default;
+    explicit WaitCursor(bool on) { set(on); }
     ~WaitCursor() { set(false); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -72,6 +82,14 @@ public:
 private:
     bool m_on = false;
 };
+
+// The printer dialog, its answers kept in gBeginPage, gEndPage and gNumCopies, then one print
+// job per copy from printCopy, under the hourglass. A copy that cannot be printed ends the
+// command, with a "Print Error" box unless the command ends quietly. False when the dialog was
+// cancelled or a copy failed.
+enum class PrintFailure { Report, Quiet };
+bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& printCopy,
+                 PrintFailure onFailure = PrintFailure::Report);
 
 // A fixed-pitch font of the given point size (0: the default size): the system's fixed font
 // when it really is one, else the first fixed-pitch family installed, asked for as monospace.

@@ -495,16 +495,7 @@ void frmChartDatalogs::cmdScrollSeries_Click(int index)
 
 void frmChartDatalogs::cmdPrint_Click()
 {
-    const std::optional<PrinterChoice> choice = m_services.prompts().ShowPrinter();
-    if (!choice)
-        return;
-    for (int copy = 0; copy < std::max(1, choice->copies); ++copy) {
-        if (!printGraph(*choice)) {
-            m_services.prompts().MsgBox(QStringLiteral("The graph could not be printed."),
-                                        mbOKOnly | mbExclamation, kChartCaption);
-            return;
-        }
-    }
+    PrintCopies(m_services, [this](const PrinterChoice& choice) { return printGraph(choice); });
 }
 
 bool frmChartDatalogs::printGraph(const PrinterChoice& choice)

@@ -369,13 +369,6 @@ void frmtblDatalogs::cmdFindRecord_Click()
 
 void frmtblDatalogs::cmdPrint_Click()
 {
-    const auto choice = m_services.prompts().ShowPrinter();
-    if (!choice)
-        return;
-    AppState& s = m_services.state;
-    s.gBeginPage = choice->fromPage;
-    s.gEndPage = choice->toPage;
-    s.gNumCopies = choice->copies;
     auto text = [this](int field) { return txtFields[static_cast<size_t>(field)]->text(); };
     QStringList lines{QStringLiteral("Norvane KQ-7400 Database Datalog"),
                       QString(),
@@ -391,17 +384,10 @@ void frmtblDatalogs::cmdPrint_Click()
         lines << text(f);
     const QString document = lines.join(kCrLf);
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    setWaitCursor(true);
-    for (int copy = 1; copy <= s.gNumCopies; ++copy) {
-        if (!m_services.printer().printText(*choice, QStringLiteral("KQ-7400 Database Datalog"),
-                                            document, font)) {
-            setWaitCursor(false);
-            m_services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
-                                        mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
-            return;
-        }
-    }
-    setWaitCursor(false);
+    PrintCopies(m_services, [&](const PrinterChoice& choice) {
+        return m_services.printer().printText(choice, QStringLiteral("KQ-7400 Database Datalog"),
+                                              document, font);
+    });
 }
 
 void frmtblDatalogs::cmdDelete_Click(int index)
@@ -515,13 +501,7 @@ void frmtblDatalogs::unload()
 
 void frmtblDatalogs::setWaitCursor(bool on)
 {
-    if (on == m_waitCursor)
-        return;
-    m_waitCursor = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.set(on);
 }
 
 void openDatalogRecordForm(Services& services, QWidget* owner, bool OK)

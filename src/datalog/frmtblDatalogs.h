@@ -3,6 +3,8 @@
 #include "DatalogDatabase.h"
 #include "DatalogRetrieval.h"
 
+#include <Forms.h>
+
 #include <QDialog>
 #include <array>
 #include <memory>
@@ -91,7 +93,7 @@ private:
     bool m_activated = false;
     bool m_unloaded = false;
     bool m_retrieving = false;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
 };
 
 // Opens a new record form modally, owned by owner, in view mode or (OK true) retrieval mode.

@@ -491,15 +491,7 @@ bool frmDisplayConfig::CreateProgramFile(int download)
 
 void frmDisplayConfig::PrintConfiguration()
 {
-    AppState& s = m_services.state;
-    const auto choice = m_services.prompts().ShowPrinter();
-    if (!choice)
-        return;
-    s.gBeginPage = choice->fromPage;
-    s.gEndPage = choice->toPage;
-    s.gNumCopies = choice->copies;
-    setWaitCursor(true);
-
+    const AppState& s = m_services.state;
     const PageFrame frame{QStringLiteral(" | NORVANE KQ-7400 ANNUNCIATOR SYSTEM\r\nUser: ") +
                               s.gUserName + kCrLf + Text1->text() + QLatin1Char('|'),
                           QStringLiteral(" | Page %d | "), printFont()};
@@ -522,14 +514,9 @@ void frmDisplayConfig::PrintConfiguration()
     if (table.font.pointSizeF() <= 0)
         table.font.setPointSizeF(table.font.pixelSize() * 72.0 / logicalDpiY());
 
-    for (int copy = 1; copy <= s.gNumCopies; ++copy) {
-        if (!m_services.printer().printTable(*choice, windowTitle(), table, frame, 2)) {
-            setWaitCursor(false);
-            m_services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
-                                        mbOKOnly, QStringLiteral("Print Error"));
-            return;
-        }
-    }
+    PrintCopies(m_services, [&](const PrinterChoice& choice) {
+        return m_services.printer().printTable(choice, windowTitle(), table, frame, 2);
+    });
 }
 
 void frmDisplayConfig::setWaitCursor(bool on)
