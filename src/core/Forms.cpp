@@ -121,6 +121,27 @@ void WaitCursor::set(bool on)
         QGuiApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+bool printEachCopy(Services& services, const PrinterChoice& choice, int copies,
+                   const std::function<bool(const PrinterChoice&)>& printCopy,
+                   PrintFailure onFailure)
+{
+    WaitCursor hourglass(true);
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (!printCopy(choice)) {
+            hourglass.set(false);
+            if (onFailure == PrintFailure::Report)
+                services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
+                                          mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& printCopy,
                  PrintFailure onFailure)
 {
@@ -131,17 +152,14 @@ bool PrintCopies(Services& services, const std::function<bool(const PrinterChoic
     s.gBeginPage = choice->fromPage;
     s.gEndPage = choice->toPage;
     s.gNumCopies = choice->copies;
-    WaitCursor hourglass(true);
-    for (int copy = 1; copy <= s.gNumCopies; ++copy) {
-        if (!printCopy(*choice)) {
-            hourglass.set(false);
-            if (onFailure == PrintFailure::Report)
-                services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
-                                          mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
-            return false;
-        }
-    }
-    return true;
+    return printEachCopy(services, *choice, s.gNumCopies, printCopy, onFailure);
+}
+
+bool PrintOnDefaultPrinter(Services& services,
+                           const std::function<bool(const PrinterChoice&)>& printJob,
+                           PrintFailure onFailure)
+{
+    return printEachCopy(services, PrinterChoice{}, 1, printJob, onFailure);
 }
 
 void BuildInvalidChars(AppState& state)

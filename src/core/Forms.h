@@ -90,6 +90,11 @@ private:
 enum class PrintFailure { Report, Quiet };
 bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& printCopy,
                  PrintFailure onFailure = PrintFailure::Report);
+// One print job on the system's default printer, without the printer dialog, under the
+// hourglass; a failure is handled as in PrintCopies.
+bool PrintOnDefaultPrinter(Services& services,
+                           const std::function<bool(const PrinterChoice&)>& printJob,
+                           PrintFailure onFailure = PrintFailure::Report);
 
 // A fixed-pitch font of the given point size (0: the default size): the system's fixed font
 // when it really is one, else the first fixed-pitch family installed, asked for as monospace.

@@ -5,7 +5,6 @@
 #include <Forms.h>
 #include <Services.h>
 
-#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -22,7 +21,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -312,8 +310,7 @@ void frmChartDatalogs::GraphData()
         return;
     bool read = false;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const WaitCursor hourglass(true);
         read = m_db->visitSiteRecords(
                    m_site, [&data](const DatalogRecord& r) { data.setLegends(r); },
                    ChartData::legendFields(), 1) &&
@@ -495,7 +492,9 @@ void frmChartDatalogs::cmdScrollSeries_Click(int index)
 
 void frmChartDatalogs::cmdPrint_Click()
 {
-    PrintCopies(m_services, [this](const PrinterChoice& choice) { return printGraph(choice); });
+    // The view goes straight to the default printer, as the graph's own print command does.
+    PrintOnDefaultPrinter(m_services,
+                          [this](const PrinterChoice& choice) { return printGraph(choice); });
 }
 
 bool frmChartDatalogs::printGraph(const PrinterChoice& choice)

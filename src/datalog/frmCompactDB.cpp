@@ -5,10 +5,8 @@
 #include <Forms.h>
 #include <Services.h>
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace kq {
@@ -55,8 +53,7 @@ void frmCompactDB::cmdCompact_Click(int)
     cmdCancel->setEnabled(false);
     CompactResult result;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const WaitCursor hourglass(true);
         repaint();
         result = CompactDatabase(m_folder + kDatabaseFileName, stepCheck);
     }

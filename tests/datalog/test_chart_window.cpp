@@ -334,16 +334,11 @@ TEST_F(ChartWindowTest, PrintGraphPrintsTheViewInLandscape)
     form.Form_Activate();
     QApplication::processEvents();
 
-    env.prompts().expectPrinter(std::nullopt);
+    // Straight to the default printer: no printer dialog is asked for (it would fail here).
     form.cmdPrint->click();
-    EXPECT_TRUE(env.services().printer().jobFiles().isEmpty());
-
-    PrinterChoice two;
-    two.copies = 2;
-    env.prompts().expectPrinter(two);
-    form.cmdPrint->click();
+    EXPECT_TRUE(env.prompts().shown().empty());
     const QStringList jobs = env.services().printer().jobFiles();
-    ASSERT_EQ(jobs.size(), 2);
+    ASSERT_EQ(jobs.size(), 1);
     const QString text = pdfText(jobs[0]);
     for (const char* part : {"Norvane KQ-7400", "Site - PUMP 1", "OIL PRESS (PSI)", "Date/Time",
                              "Y Axis", "12/01/2001-00:00:00"})
