@@ -10,7 +10,6 @@
 #include <Telephony.h>
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,8 +302,7 @@ void frmHostMode::cmdHangup_Click()
 
 void frmHostMode::cmdPrint_Click()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
+    const QFont font = FixedPitchFont(10);
     const QString report = HostModeReportText(Text1->text());
     // Print errors end the command quietly.
     PrintCopies(

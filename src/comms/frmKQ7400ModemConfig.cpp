@@ -223,8 +223,9 @@ void frmKQ7400ModemConfig::optCom_Click(int index)
         return;
     }
 
+    // One transaction: its own retries are enough to tell a silent port.
     QString reply;
-    if (!sendUntilOk(QStringLiteral("AT"), 2, reply)) {
+    if (!sendUntilOk(QStringLiteral("AT"), 2, reply, 1)) {
         hourglass.set(false);
         showLamp(false);
         setBusy(false);
@@ -369,10 +370,11 @@ void frmKQ7400ModemConfig::showLamp(bool connected)
     lamp->setCurrentWidget(connected ? imgModemConnected : imgModemNotConnected);
 }
 
-bool frmKQ7400ModemConfig::sendUntilOk(const QString& command, int expected, QString& reply)
+bool frmKQ7400ModemConfig::sendUntilOk(const QString& command, int expected, QString& reply,
+                                       int sends)
 {
     AppState& s = m_services.state;
-    for (int send = 0; send < 2; ++send) {
+    for (int send = 0; send < sends; ++send) {
         s.gCommand = command + kCrLf;
         s.iStatus = expected;
         SendDeviceCommand(m_services);

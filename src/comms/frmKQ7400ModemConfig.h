@@ -67,8 +67,9 @@ protected:
 
 private:
     void showLamp(bool connected);
-    // Sends command + CR LF up to twice, until a reply holds "OK"; the last reply in reply.
-    bool sendUntilOk(const QString& command, int expected, QString& reply);
+    // Sends command + CR LF up to sends times, until a reply holds "OK"; the last reply in
+    // reply.
+    bool sendUntilOk(const QString& command, int expected, QString& reply, int sends = 2);
     void setBusy(bool busy);
     void unload();
 

@@ -103,8 +103,8 @@ TEST(ModemConfigWindow, NoModemOnThePort)
     f.optCom[0]->click();
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("No Modem Found"));
     EXPECT_EQ(f.statuses, (QStringList{"Checking for Modem on Com1", "No Modem Found!"}));
-    // Two tries of the transaction, each sending four times.
-    EXPECT_EQ(env.model().commands().count("AT\r\n"), 8);
+    // One transaction (it sends four times), not a second round of it.
+    EXPECT_EQ(env.model().commands().count("AT\r\n"), 4);
     EXPECT_FALSE(env.device().portOpen());
     EXPECT_FALSE(f.cmdConfigure->isEnabled());
     EXPECT_FALSE(f.cmdCurrentModemSettings->isEnabled());
