@@ -9,6 +9,9 @@
 #include "StatusWatched.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -249,6 +252,22 @@ TEST_F(ModemConfigTest, SecondSendThatIsAcceptedCounts)
     EXPECT_EQ(lines().size(), 1 + 2 + 4);
     EXPECT_EQ(lines()[1], lines()[2]);
     EXPECT_EQ(form->statuses.last(), QStringLiteral("Modem Configured Successfully!"));
+}
+
+// A copy that cannot be written is reported with its full path and never reads as success.
+TEST_F(ModemConfigTest, UnwritableCopyIsReportedNotClaimed)
+{
+    const QString path = env.path(kModemSettingsFile);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));  // in the way of the rename
+    env.prompts().expectMsgBox(QStringLiteral("Error - ") + path +
+                               QStringLiteral(" file Cannot be Opened."));
+    form->cmdConfigure->click();
+    EXPECT_TRUE(env.prompts().allAnswered());
+    EXPECT_EQ(env.prompts().last().title, kAppTitle);
+    EXPECT_EQ(form->statuses.last(), QStringLiteral("Phone # 4 Programmed Successfully!"));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(form->cmdCancel->isEnabled());
 }
 
 // Each inquiry and its reply are listed in order, under the heading.
