@@ -95,6 +95,8 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
     top->addWidget(caption(QStringLiteral("Auto   Answer   Status :"), this), 2, 0);
     top->addWidget(Text2, 2, 1, Qt::AlignLeft);
     top->addWidget(caption(QStringLiteral("Connection Established"), this), 3, 0);
+    // Shown as the window has it; nothing here lights it.
+    top->addWidget(LampLabel("imgConnection", QColor(110, 110, 110), this), 3, 1, Qt::AlignLeft);
     top->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -26,25 +25,6 @@ namespace {
 const QString kOk = QStringLiteral("OK");
 const QString kSettingsTitle = QStringLiteral("Current Modem Settings:");
 const QString kConfigError = QStringLiteral("Config Init String Error");
-
-QPixmap lampPicture(const QColor& colour)
-{
-    QPixmap picture(24, 24);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(2, 2, 20, 20));
-    return picture;
-}
-
-QLabel* lampImage(const char* name, const QColor& colour, QWidget* parent)
-{
-    QLabel* image = NamedLabel(name, parent);
-    image->setPixmap(lampPicture(colour));
-    return image;
-}
 
 QLineEdit* namedEdit(const QString& name, QWidget* parent)
 {
@@ -86,8 +66,8 @@ frmKQ7400ModemConfig::frmKQ7400ModemConfig(Services& services, QWidget* parent)
     }
     connect(portGroup, &QButtonGroup::idClicked, this, &frmKQ7400ModemConfig::optCom_Click);
 
-    imgModemConnected = lampImage("imgModemConnected", Qt::green, this);
-    imgModemNotConnected = lampImage("imgModemNotConnected", Qt::red, this);
+    imgModemConnected = LampLabel("imgModemConnected", Qt::green, this);
+    imgModemNotConnected = LampLabel("imgModemNotConnected", Qt::red, this);
     lamp = new QStackedWidget(this);
     lamp->addWidget(imgModemNotConnected);
     lamp->addWidget(imgModemConnected);

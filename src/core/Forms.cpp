@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -69,6 +71,20 @@ QLabel* NamedLabel(const char* name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent)
+{
+    QPixmap picture(24, 24);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(2, 2, 20, 20));
+    QLabel* label = NamedLabel(name, parent);
+    label->setPixmap(picture);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QStatusBar>
@@ -59,6 +60,8 @@ void SetStatusText(Services& services, StatusBar* bar, int panel, const QString&
 
 // A label that tests and accessibility tools find by its name.
 QLabel* NamedLabel(const char* name, QWidget* parent);
+// A named label showing a round lamp of the given colour.
+QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent);
 
 // "Version : " + version + three blanks + release date, as the splash and About show it.
 QString VersionText(const AppState& state);

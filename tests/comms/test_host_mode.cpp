@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -140,6 +141,15 @@ TEST_F(HostModeTest, ControlsAndTheirTexts)
     EXPECT_EQ(form->cmdPrint->text(), QStringLiteral("&Print"));
     EXPECT_EQ(form->cmdCancel->text(), QStringLiteral("&Exit"));
     EXPECT_EQ(form->sbHostMode->objectName(), QStringLiteral("sbHostMode"));
+    QStringList captions;
+    for (const QLabel* label : form->findChildren<QLabel*>())
+        captions << label->text();
+    for (const char* text : {"Connect Using:", "PC Modem Baud Rate :", "Auto   Answer   Status :",
+                             "Connection Established"})
+        EXPECT_TRUE(captions.contains(QLatin1String(text))) << text;
+    const auto* lamp = form->findChild<QLabel*>(QStringLiteral("imgConnection"));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_FALSE(lamp->pixmap().isNull());
     EXPECT_FALSE(form->waiting());
 }
 

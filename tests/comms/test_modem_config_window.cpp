@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +48,19 @@ TEST(ModemConfigWindow, ControlsAndTheirTexts)
     EXPECT_EQ(f.Text1->text(), QStringLiteral("AT&F0&D0&Q0E0Q0V1X4S0=1S19=1S30=6N0S37=9&W0&Y0"));
     EXPECT_EQ(f.Text2->text(), QStringLiteral("Current Modem Settings:"));
     EXPECT_EQ(f.sbKQ7400ModemConfig->objectName(), QStringLiteral("sbKQ7400ModemConfig"));
+    QStringList captions;
+    for (const QLabel* label : f.findChildren<QLabel*>())
+        captions << label->text();
+    for (const QGroupBox* frame : f.findChildren<QGroupBox*>())
+        captions << frame->title();
+    for (const char* text :
+         {"Please Select Com Port that the KQ-7400 Modem is connected to.",
+          "KQ-7400 Modem Initialization String", "Default Initialization String",
+          "AT Commands &Q0 and N0 may not work with all Modems.",
+          "Please input the phone numbers you want the KQ-7400 to call upon a fault.  Enter ALL "
+          "characters needed to place the call.",
+          "Phone # 1", "Phone # 2", "Phone # 3", "Phone # 4"})
+        EXPECT_TRUE(captions.contains(QLatin1String(text))) << text;
     // Nothing can go to a modem before one has answered.
     EXPECT_FALSE(f.cmdConfigure->isEnabled());
     EXPECT_FALSE(f.cmdCurrentModemSettings->isEnabled());
