@@ -163,8 +163,11 @@ bool frmGetDatalogRecord::eventFilter(QObject* watched, QEvent* event)
                 cmdGetData_Click();
             return true;
         }
-        // A key typed into a full box starts a new number.
-        if (!key->text().isEmpty() && txtRecordNumber->text().size() == 3) {
+        // A key typed into a full box starts a new number; keys that move the focus or close
+        // the window type nothing.
+        const bool types = !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                           key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape;
+        if (types && txtRecordNumber->text().size() == 3) {
             txtRecordNumber->setSelection(0, 2);
             txtRecordNumber->clear();
             repaint();

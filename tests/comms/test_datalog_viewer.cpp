@@ -90,6 +90,11 @@ TEST_F(ViewerTest, LeavingTheBoxChecksTheNumberUnlessExitTakesTheFocus)
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.txtRecordNumber->setFocus();
+    QTest::keyClick(form.txtRecordNumber, Qt::Key_Tab);  // a full box is left as it is
+    EXPECT_FALSE(form.txtRecordNumber->hasFocus());
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("999"));
+
+    form.txtRecordNumber->setFocus();
     form.txtRecordNumber->setText(QStringLiteral("5"));
     form.cmdGetData->setFocus();
     EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("005"));
