@@ -221,8 +221,9 @@ void frmGetDatalogRecord::cmdGetData_Click()
 
 void frmGetDatalogRecord::cmdPrint_Click()
 {
-    // The title, then empty lines, then the text exactly as the box holds it.
-    const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + kCrLf + m_text;
+    // The title line, then a line holding CR LF (two empty lines), then the text exactly as
+    // the box holds it.
+    const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + m_text;
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     PrintCopies(m_services, [&](const PrinterChoice& choice) {
         return m_services.printer().printText(choice, QStringLiteral("KQ-7400 Datalog Report"),
