@@ -195,6 +195,10 @@ bool frmGetDatalogRecord::txtRecordNumber_Validate()
 
 void frmGetDatalogRecord::cmdGetData_Click()
 {
+    // The button's accelerator clicks it without taking the focus from the box: check the
+    // number as leaving the box would, so that only a complete number goes to the device.
+    if (txtRecordNumber->hasFocus())
+        txtRecordNumber_Validate();
     if (txtRecordNumber->text().isEmpty())
         return;
     AppState& s = m_services.state;

@@ -99,6 +99,12 @@ TEST_F(ViewerTest, LeavingTheBoxChecksTheNumberUnlessExitTakesTheFocus)
     form.cmdGetData->setFocus();
     EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("005"));
 
+    // Alt+G clicks Get Data while the focus stays in the box.
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("6"));
+    form.cmdGetData->click();
+    EXPECT_EQ(lastCommand(), QByteArray(">(01 DL 006)\r\n"));
+
     form.txtRecordNumber->setFocus();
     form.txtRecordNumber->setText(QStringLiteral("0"));
     form.cmdCancel->setFocus();  // no complaint on the way out
