@@ -256,6 +256,11 @@ void frmProperties::cmdSaveNumber_Click()
             prompts.MsgBox(QStringLiteral("Site Name and Telephone Number may not contain \"=\"."),
                            mbOKOnly, kAddLabel);
             break;
+        case PhoneSave::HasLineBreak:
+            prompts.MsgBox(
+                QStringLiteral("Site Name and Telephone Number may not contain line breaks."),
+                mbOKOnly, kAddLabel);
+            break;
         case PhoneSave::WriteFailed:
             prompts.MsgBox(QStringLiteral("Error - ") + kPhoneBookFile +
                                QStringLiteral(" file Cannot be Opened."),

@@ -134,6 +134,9 @@ TEST_F(PhoneBookSave, RefusalsWriteNothing)
     EXPECT_EQ(AppendPhoneRecord(path, rec("", "3")), PhoneSave::EmptySite);
     EXPECT_EQ(AppendPhoneRecord(path, rec("C=D", "3")), PhoneSave::HasEquals);
     EXPECT_EQ(AppendPhoneRecord(path, rec("C", "3=4")), PhoneSave::HasEquals);
+    // Pasted text may hold line ends: the record would come back as two.
+    EXPECT_EQ(AppendPhoneRecord(path, rec("C\r\nD", "3")), PhoneSave::HasLineBreak);
+    EXPECT_EQ(AppendPhoneRecord(path, rec("C", "3\n")), PhoneSave::HasLineBreak);
     EXPECT_EQ(file(), before);
 
     // The same site with another number is a new record.
