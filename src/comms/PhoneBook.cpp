@@ -58,8 +58,8 @@ PhoneSave AppendPhoneRecord(const QString& path, const PhoneRecord& record)
     if (record.site.contains(QLatin1Char('=')) || record.number.contains(QLatin1Char('=')))
         return PhoneSave::HasEquals;
     for (const QString& field : {record.site, record.number}) {
-        if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
-            return PhoneSave::HasLineBreak;
+        if (FirstRefusedChar(field, QStringLiteral("\r\n")) != 0)
+            return PhoneSave::BadCharacter;
     }
 
     QByteArray bytes;

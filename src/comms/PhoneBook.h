@@ -36,7 +36,7 @@ enum class PhoneSave {
     Full,       // the file already holds kPhoneBookMaxRecords records
     EmptySite,
     HasEquals,     // site or number holds "=", which would not read back
-    HasLineBreak,  // a CR or LF would split the record into lines of its own
+    BadCharacter,  // a line break (the record would read back as two) or one the file cannot hold
     WriteFailed,
 };
 

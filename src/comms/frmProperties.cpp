@@ -256,9 +256,10 @@ void frmProperties::cmdSaveNumber_Click()
             prompts.MsgBox(QStringLiteral("Site Name and Telephone Number may not contain \"=\"."),
                            mbOKOnly, kAddLabel);
             break;
-        case PhoneSave::HasLineBreak:
+        case PhoneSave::BadCharacter:
             prompts.MsgBox(
-                QStringLiteral("Site Name and Telephone Number may not contain line breaks."),
+                QStringLiteral(
+                    "Site Name or Telephone Number holds a character that cannot be saved."),
                 mbOKOnly, kAddLabel);
             break;
         case PhoneSave::WriteFailed:
