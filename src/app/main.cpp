@@ -32,8 +32,7 @@ int main(int argc, char* argv[])
                           std::make_unique<kq::SettingsStore>(),
                           kq::ProgramFolder::fromEnvironment());
 
-    // The windows of the editor, communication and datalog subsystems are installed in
-    // services.windows here as they land; until then their commands open nothing.
+    // Windows that a library opens but that live in a library built on top of it.
     services.windows.frm3Button = kq::openChooser;
     services.windows.frmTransferData = kq::openTransferData;
     services.windows.frmProgramGlobal = kq::openProgramGlobal;

@@ -57,6 +57,10 @@ PhoneSave AppendPhoneRecord(const QString& path, const PhoneRecord& record)
         return PhoneSave::EmptySite;
     if (record.site.contains(QLatin1Char('=')) || record.number.contains(QLatin1Char('=')))
         return PhoneSave::HasEquals;
+    for (const QString& field : {record.site, record.number}) {
+        if (FirstRefusedChar(field, QStringLiteral("\r\n")) != 0)
+            return PhoneSave::BadCharacter;
+    }
 
     QByteArray bytes;
     if (QFileInfo(path).exists()) {

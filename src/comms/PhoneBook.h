@@ -35,7 +35,8 @@ enum class PhoneSave {
     Duplicate,  // the same line is already in the file
     Full,       // the file already holds kPhoneBookMaxRecords records
     EmptySite,
-    HasEquals,  // site or number holds "=", which would not read back
+    HasEquals,     // site or number holds "=", which would not read back
+    BadCharacter,  // a line break (the record would read back as two) or one the file cannot hold
     WriteFailed,
 };
 

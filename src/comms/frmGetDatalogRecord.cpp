@@ -163,8 +163,11 @@ bool frmGetDatalogRecord::eventFilter(QObject* watched, QEvent* event)
                 cmdGetData_Click();
             return true;
         }
-        // A key typed into a full box starts a new number.
-        if (!key->text().isEmpty() && txtRecordNumber->text().size() == 3) {
+        // A key typed into a full box starts a new number; keys that move the focus or close
+        // the window type nothing.
+        const bool types = !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                           key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape;
+        if (types && txtRecordNumber->text().size() == 3) {
             txtRecordNumber->setSelection(0, 2);
             txtRecordNumber->clear();
             repaint();
@@ -192,6 +195,10 @@ bool frmGetDatalogRecord::txtRecordNumber_Validate()
 
 void frmGetDatalogRecord::cmdGetData_Click()
 {
+    // The button's accelerator clicks it without taking the focus from the box: check the
+    // number as leaving the box would, so that only a complete number goes to the device.
+    if (txtRecordNumber->hasFocus())
+        txtRecordNumber_Validate();
     if (txtRecordNumber->text().isEmpty())
         return;
     AppState& s = m_services.state;
@@ -218,8 +225,9 @@ void frmGetDatalogRecord::cmdGetData_Click()
 
 void frmGetDatalogRecord::cmdPrint_Click()
 {
-    // The title, then empty lines, then the text exactly as the box holds it.
-    const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + kCrLf + m_text;
+    // The title line, then a line holding CR LF (two empty lines), then the text exactly as
+    // the box holds it.
+    const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + m_text;
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     PrintCopies(m_services, [&](const PrinterChoice& choice) {
         return m_services.printer().printText(choice, QStringLiteral("KQ-7400 Datalog Report"),

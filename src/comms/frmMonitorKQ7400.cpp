@@ -30,6 +30,7 @@ namespace {
 
 const QString kNotConnected = QStringLiteral("NC");
 const QString kSelectOption = QStringLiteral("Select Option");
+const QString kDisconnecting = QStringLiteral("Disconnecting from KQ-7400.  Please Wait..");
 const QString kGettingSnapshot = QStringLiteral("Getting Current Data Snapshot.  Please Wait...");
 
 // The boxes the snapshot fills: labels 1 and 3-15, values 5-15.
@@ -546,7 +547,7 @@ void frmMonitorKQ7400::mnuHangup_Click()
 void frmMonitorKQ7400::HangUp()
 {
     AppState& s = m_services.state;
-    showStatus(QStringLiteral("Disconnecting from KQ-7400.  Please Wait.."));
+    showStatus(kDisconnecting);
     if (s.gConnectType == QLatin1String("D")) {
         ClosePort(m_services);
     } else if (s.gConnectType == QLatin1String("M")) {
@@ -695,6 +696,9 @@ void frmMonitorKQ7400::restorePort()
     AppState& s = m_services.state;
     // A call is never left off-hook: it goes before the port is given back.
     if (s.gConnectType == QLatin1String("M") && Tapi1) {
+        // The modem's escape and hang-up take seconds: say why the window stays.
+        if (Tapi1->CallConnected())
+            showStatus(kDisconnecting);
         s.gPlacingCall = 0;
         s.gTapiResult = Tapi1->HangUp();
     }

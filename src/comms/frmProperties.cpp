@@ -256,6 +256,12 @@ void frmProperties::cmdSaveNumber_Click()
             prompts.MsgBox(QStringLiteral("Site Name and Telephone Number may not contain \"=\"."),
                            mbOKOnly, kAddLabel);
             break;
+        case PhoneSave::BadCharacter:
+            prompts.MsgBox(
+                QStringLiteral(
+                    "Site Name or Telephone Number holds a character that cannot be saved."),
+                mbOKOnly, kAddLabel);
+            break;
         case PhoneSave::WriteFailed:
             prompts.MsgBox(QStringLiteral("Error - ") + kPhoneBookFile +
                                QStringLiteral(" file Cannot be Opened."),

@@ -55,9 +55,8 @@ private:
     int checkedOption(int output) const;
     void selectOption(int output, int option);
 
-    // The heading text of the last heading message, so a click into the box right after it
+    // Set by a heading message until the text changes, so a click into the box right after it
     // does not repeat it.
-    QString m_headingMessageFor;
     bool m_headingMessageShown = false;
 };
 

@@ -64,9 +64,9 @@ std::optional<QString> DialCharacters(const QString& dialString);
 // Typical events of a placed call: PlaceCallDone(id, 0), DIALING, CONNECTED; a failed one ends
 // with BUSY or DISCONNECTED (mode: NOANSWER, NODIALTONE, UNREACHABLE, UNAVAIL) and then IDLE; a
 // modem that refuses or never answers its initialisation gives only PlaceCallDone(id, 1). An
-// attempt that has ended keeps the line until HangUp(). A connected call dropped by the far end gives DISCONNECTED (NORMAL) and then IDLE, only
-// after the data that came before the drop has been read. An answered call gives OFFERING on
-// each ring, then ACCEPTED and CONNECTED.
+// attempt that has ended keeps the line until HangUp(). A connected call dropped by the far end
+// gives DISCONNECTED (NORMAL) and then IDLE, only after the data that came before the drop has been
+// read. An answered call gives OFFERING on each ring, then ACCEPTED and CONNECTED.
 class Telephony : public QObject
 {
     Q_OBJECT
@@ -108,8 +108,8 @@ public:
     virtual long HangUp() = 0;
 
     // With a control: answer incoming calls on the current device onto it, until called with
-    // none (the empty text of the original), which stops answering and hangs up. The modem
-    // answers by itself after its auto-answer rings (register S0); the control listens.
+    // none, which stops answering and hangs up. The modem answers by itself after its
+    // auto-answer rings (register S0); the control listens.
     // 0: answering; kLineInUse; kRequestFailed.
     virtual long AnswerCalls(SerialControl* comm) = 0;
 

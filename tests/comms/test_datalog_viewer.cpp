@@ -90,9 +90,20 @@ TEST_F(ViewerTest, LeavingTheBoxChecksTheNumberUnlessExitTakesTheFocus)
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.txtRecordNumber->setFocus();
+    QTest::keyClick(form.txtRecordNumber, Qt::Key_Tab);  // a full box is left as it is
+    EXPECT_FALSE(form.txtRecordNumber->hasFocus());
+    EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("999"));
+
+    form.txtRecordNumber->setFocus();
     form.txtRecordNumber->setText(QStringLiteral("5"));
     form.cmdGetData->setFocus();
     EXPECT_EQ(form.txtRecordNumber->text(), QStringLiteral("005"));
+
+    // Alt+G clicks Get Data while the focus stays in the box.
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("6"));
+    form.cmdGetData->click();
+    EXPECT_EQ(lastCommand(), QByteArray(">(01 DL 006)\r\n"));
 
     form.txtRecordNumber->setFocus();
     form.txtRecordNumber->setText(QStringLiteral("0"));
@@ -139,11 +150,15 @@ TEST_F(ViewerTest, PrintMakesOneJobPerCopyUnderTheReportTitle)
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_EQ(env.state().gNumCopies, 2);
     for (const QString& job : jobs) {
-        const QString text = pdfText(job);
-        const QString title = text.section(QLatin1Char('\n'), 0, 0);
-        EXPECT_EQ(title.simplified(), QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR DATALOG REPORT"));
-        EXPECT_GE(title.indexOf(QLatin1Char('N')), 20);  // indented by 27 blanks
-        EXPECT_TRUE(text.contains(QStringLiteral("RECORD 001")));
+        const QStringList lines = pdfText(job).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[0].simplified(),
+                  QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR DATALOG REPORT"));
+        EXPECT_GE(lines[0].indexOf(QLatin1Char('N')), 20);  // indented by 27 blanks
+        // Two empty lines, then the text from its first line.
+        EXPECT_EQ(lines[1].trimmed(), QString());
+        EXPECT_EQ(lines[2].trimmed(), QString());
+        EXPECT_EQ(lines[3].trimmed(), shown("001").section(QStringLiteral("\r\n"), 0, 0).trimmed());
     }
     env.prompts().expectPrinter(std::nullopt);
     form.cmdPrint->click();

@@ -140,10 +140,12 @@ TEST_F(MonitorModemTest, ExitAndTheCloseBoxHangUpBeforeGivingThePortBack)
         dial(m);
         ASSERT_TRUE(m.Tapi1->CallConnected()) << closeBox;
         const qsizetype sentBefore = env.modem().sent().size();
+        m.statuses.clear();
         if (closeBox)
             m.close();
         else
             m.mnuExit_Click();
+        EXPECT_EQ(m.statuses, QStringList{kDisconnecting}) << closeBox;
         EXPECT_FALSE(m.isVisible()) << closeBox;
         EXPECT_FALSE(m.Tapi1->CallConnected()) << closeBox;
         EXPECT_TRUE(env.modem().sent().mid(sentBefore).contains("ATH0")) << closeBox;

@@ -134,6 +134,12 @@ TEST_F(PhoneBookSave, RefusalsWriteNothing)
     EXPECT_EQ(AppendPhoneRecord(path, rec("", "3")), PhoneSave::EmptySite);
     EXPECT_EQ(AppendPhoneRecord(path, rec("C=D", "3")), PhoneSave::HasEquals);
     EXPECT_EQ(AppendPhoneRecord(path, rec("C", "3=4")), PhoneSave::HasEquals);
+    // Pasted text may hold line ends (the record would come back as two) or characters the
+    // 8-bit file cannot hold (they would come back as "?").
+    EXPECT_EQ(AppendPhoneRecord(path, rec("C\r\nD", "3")), PhoneSave::BadCharacter);
+    EXPECT_EQ(AppendPhoneRecord(path, rec("C", "3\n")), PhoneSave::BadCharacter);
+    EXPECT_EQ(AppendPhoneRecord(path, {QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("3")}),
+              PhoneSave::BadCharacter);
     EXPECT_EQ(file(), before);
 
     // The same site with another number is a new record.

@@ -97,6 +97,8 @@ TEST_F(PropertiesTest, SaveRefusals)
         {"New", "1", "100 Records Max."},
         {"", "1", "Enter a Site Name to Save."},
         {"A=B", "1", "Site Name and Telephone Number may not contain \"=\"."},
+        {"A", "1\r\n2", "Site Name or Telephone Number holds a character that cannot be saved."},
+        {"A\nB", "1", "Site Name or Telephone Number holds a character that cannot be saved."},
     };
     for (const Case& c : cases) {
         d.cboSiteName->setEditText(QLatin1String(c.site));

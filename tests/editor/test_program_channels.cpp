@@ -166,6 +166,47 @@ TEST_F(ProgramChannelsTest, ASharedNodeSensorSurvivesPaging)
     EXPECT_EQ(cell(9, 5), QStringLiteral("P"));
 }
 
+// Next through every channel stores each row as it was shown: only a class C delay (the
+// class C timer) and a module member's outputs (none) are rewritten.
+TEST_F(ProgramChannelsTest, PagingThroughEveryChannelKeepsWhatWasStored)
+{
+    for (int limit : {71, 85}) {
+        WizardEnv e(limit);
+        ProgramTable& t = e.state().gProgramTable;
+        struct Edit
+        {
+            int row;
+            int field;
+            const char* text;
+        };
+        // A sensor, two sensors sharing its node (one of class B), a class C input, module A
+        // present with one used member.
+        const Edit edits[] = {
+            {7, 5, "S"}, {8, 5, "P"},  {9, 5, "P"},  {9, 1, "B"},  {9, 2, "045"},
+            {9, 3, "A"}, {10, 1, "C"}, {32, 5, "N"}, {33, 5, "S"}, {33, 9, "TANK LEVEL          "},
+        };
+        for (const Edit& edit : edits)
+            t.set(edit.row, edit.field, QLatin1String(edit.text));
+        ProgramTable expected = t;
+        expected.set(10, 2, QStringLiteral("005"));
+        for (int row = 33; row <= limit; ++row) {
+            if (!IsModuleHead(row))
+                expected.set(row, 3, QStringLiteral("0"));
+        }
+
+        frmProgramChannels w(e.services());
+        w.openNext = e.recorder("frmHomeScreen");
+        for (int i = 0; i <= limit; ++i)
+            w.cmdNextChannel->click();
+        EXPECT_EQ(e.state().gChannel, 0);
+        for (int row = 0; row <= limit; ++row) {
+            for (int column = 0; column <= 16; ++column)
+                EXPECT_EQ(t.text(row, column), expected.text(row, column))
+                    << limit << ": row " << row << ", field " << column;
+        }
+    }
+}
+
 TEST_F(ProgramChannelsTest, ASwitchedModuleHeadMarksItsMembersUnused)
 {
     env.state().gProgramTable.set(32, 5, QStringLiteral("N"));
