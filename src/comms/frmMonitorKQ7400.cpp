@@ -179,28 +179,16 @@ void frmMonitorKQ7400::buildToolbar()
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button
-    {
-        const char* caption;
-        const char* key;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"&Connect", "Connect", QStyle::SP_DialogYesButton},
-        {"&Hangup", "Hangup", QStyle::SP_DialogNoButton},
-        {"&Datalogs", "Datalog", QStyle::SP_FileDialogContentsView},
-        {"&View Database", "ViewDatabase", QStyle::SP_FileDialogDetailedView},
-        {"&Chart Database", "ChartDataBase", QStyle::SP_FileDialogInfoView},
-        {"&Exit", "Exit", QStyle::SP_DialogCloseButton},
-    };
-    for (const Button& b : buttons) {
-        QAction* a =
-            Toolbar1->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.caption));
-        a->setObjectName(QLatin1String(b.key));
-        a->setData(QLatin1String(b.key));
-    }
-    connect(Toolbar1, &QToolBar::actionTriggered, this,
-            [this](QAction* button) { Toolbar1_ButtonClick(button->data().toString()); });
+    FillToolbar(Toolbar1, menuBar,
+                {
+                    {"&Connect", "Connect", nullptr, QStyle::SP_DialogYesButton},
+                    {"&Hangup", "Hangup", nullptr, QStyle::SP_DialogNoButton},
+                    {"&Datalogs", "Datalog", nullptr, QStyle::SP_FileDialogContentsView},
+                    {"&View Database", "ViewDatabase", nullptr, QStyle::SP_FileDialogDetailedView},
+                    {"&Chart Database", "ChartDataBase", nullptr, QStyle::SP_FileDialogInfoView},
+                    {"&Exit", "Exit", nullptr, QStyle::SP_DialogCloseButton},
+                },
+                [this](const QString& key) { Toolbar1_ButtonClick(key); });
 }
 
 QWidget* frmMonitorKQ7400::buildPanel()

@@ -6,9 +6,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 
 namespace kq {
@@ -135,6 +137,33 @@ void WaitCursor::set(bool on)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
+                 std::initializer_list<ToolButton> buttons,
+                 const std::function<void(const QString& key)>& onClick)
+{
+    QList<QKeySequence> taken;
+    for (const QAction* menu : menuBar->actions())
+        taken << QKeySequence::mnemonic(menu->text());
+    const QSize iconSize(24, 24);
+    toolbar->setIconSize(iconSize);
+    for (const ToolButton& b : buttons) {
+        const QPixmap picture = toolbar->style()->standardIcon(b.icon).pixmap(iconSize).scaled(
+            iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QAction* a = toolbar->addAction(QIcon(picture), QString::fromLatin1(b.caption));
+        a->setObjectName(QLatin1String(b.key));
+        a->setData(QLatin1String(b.key));
+        if (b.tip)
+            a->setToolTip(QString::fromLatin1(b.tip));
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (!key.isEmpty() && !taken.contains(key)) {
+            a->setShortcut(key);
+            taken << key;
+        }
+    }
+    QObject::connect(toolbar, &QToolBar::actionTriggered, toolbar,
+                     [onClick](QAction* button) { onClick(button->data().toString()); });
 }
 
 namespace {

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QString>
+#include <QStyle>
 #include <functional>
 #include <vector>
 
+class QMenuBar;
+class QToolBar;
 class QWidget;
 
 namespace kq {
@@ -85,6 +88,24 @@ public:
 private:
     bool m_on = false;
 };
+
+// One toolbar button: its caption (with its "&" letter), the key its click hands on, its tool
+// tip and its picture.
+struct ToolButton
+{
+    const char* caption;
+    const char* key;
+    const char* tip;
+    QStyle::StandardPixmap icon;
+};
+
+// Fills a toolbar: the buttons named by their keys, one picture size, and each button's
+// Alt+letter as a shortcut (tool buttons drop the "&" of their captions) unless a title of
+// menuBar or an earlier button already answers to that letter. A click hands the button's key
+// to onClick.
+void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
+                 std::initializer_list<ToolButton> buttons,
+                 const std::function<void(const QString& key)>& onClick);
 
 // The printer dialog, its answers kept in gBeginPage, gEndPage and gNumCopies, then one print
 // job per copy from printCopy, under the hourglass. A copy that cannot be printed ends the

@@ -136,43 +136,20 @@ void frmMain::buildToolbar()
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button
-    {
-        const char* caption;
-        const char* key;
-        const char* tip;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"&Configure", "Configure", "Configure KQ-7400.", QStyle::SP_FileDialogDetailedView},
-        {"&Download", "Download", "Download Config File from PC to KQ-7400.", QStyle::SP_ArrowDown},
-        {"&Print", "Print", "Print KQ-7400 Data.", QStyle::SP_FileIcon},
-        {"&Monitor", "Monitor", "Monitor KQ-7400 Operation.", QStyle::SP_ComputerIcon},
-        {"&Host", "HostMode", "Host Mode. Monitors for incoming report.", QStyle::SP_DriveNetIcon},
-        {"&Web Page", "WebPage", "Norvane Inc. Web Page.", QStyle::SP_DirLinkIcon},
-        {"&Exit", "Exit", "Exit Program.", QStyle::SP_DialogCloseButton},
-    };
-    // Tool buttons drop the "&" of their captions: each gets its Alt+letter as a shortcut,
-    // unless a menu title already answers to that letter.
-    QList<QKeySequence> menuKeys;
-    for (const QAction* menu : menuBar()->actions())
-        menuKeys << QKeySequence::mnemonic(menu->text());
-    // One size for every button, whatever sizes the style's pictures come in.
-    const QSize iconSize(24, 24);
-    Toolbar1->setIconSize(iconSize);
-    for (const Button& b : buttons) {
-        const QPixmap picture = style()->standardIcon(b.icon).pixmap(iconSize).scaled(
-            iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QAction* a = Toolbar1->addAction(QIcon(picture), QString::fromLatin1(b.caption));
-        a->setObjectName(QLatin1String(b.key));
-        a->setData(QLatin1String(b.key));
-        a->setToolTip(QString::fromLatin1(b.tip));
-        const QKeySequence key = QKeySequence::mnemonic(a->text());
-        if (!key.isEmpty() && !menuKeys.contains(key))
-            a->setShortcut(key);
-    }
-    connect(Toolbar1, &QToolBar::actionTriggered, this,
-            [this](QAction* button) { Toolbar1_ButtonClick(button->data().toString()); });
+    FillToolbar(
+        Toolbar1, menuBar(),
+        {
+            {"&Configure", "Configure", "Configure KQ-7400.", QStyle::SP_FileDialogDetailedView},
+            {"&Download", "Download", "Download Config File from PC to KQ-7400.",
+             QStyle::SP_ArrowDown},
+            {"&Print", "Print", "Print KQ-7400 Data.", QStyle::SP_FileIcon},
+            {"&Monitor", "Monitor", "Monitor KQ-7400 Operation.", QStyle::SP_ComputerIcon},
+            {"&Host", "HostMode", "Host Mode. Monitors for incoming report.",
+             QStyle::SP_DriveNetIcon},
+            {"&Web Page", "WebPage", "Norvane Inc. Web Page.", QStyle::SP_DirLinkIcon},
+            {"&Exit", "Exit", "Exit Program.", QStyle::SP_DialogCloseButton},
+        },
+        [this](const QString& key) { Toolbar1_ButtonClick(key); });
 }
 
 void frmMain::buildStatusBars()

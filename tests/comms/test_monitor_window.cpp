@@ -85,12 +85,15 @@ TEST_F(MonitorTest, LoadsNotConnectedWithThePortGivenUp)
               (QStringList{"&Monitor KQ-7400", "&Datalogging", "&KQ-7400 Utilities", "&Exit"}));
     EXPECT_EQ(m.mnuEditConfig->text(), QStringLiteral("&Edit/Send  Configuration"));
     EXPECT_EQ(m.mnuKQ7400Modem->title(), QStringLiteral("&KQ-7400 Modem Setup"));
+    // Each button answers the Alt+letter its caption shows, unless a menu title or an earlier
+    // button already has it.
     QStringList buttons;
     for (QAction* a : m.Toolbar1->actions())
-        buttons << a->text() + QLatin1Char('/') + a->data().toString();
-    EXPECT_EQ(buttons, (QStringList{"&Connect/Connect", "&Hangup/Hangup", "&Datalogs/Datalog",
-                                    "&View Database/ViewDatabase", "&Chart Database/ChartDataBase",
-                                    "&Exit/Exit"}));
+        buttons << a->text() + QLatin1Char('/') + a->data().toString() + QLatin1Char('/') +
+                       a->shortcut().toString();
+    EXPECT_EQ(buttons, (QStringList{"&Connect/Connect/Alt+C", "&Hangup/Hangup/Alt+H",
+                                    "&Datalogs/Datalog/", "&View Database/ViewDatabase/Alt+V",
+                                    "&Chart Database/ChartDataBase/", "&Exit/Exit/"}));
 }
 
 TEST_F(MonitorTest, DirectConnectReadsTheSnapshot)
