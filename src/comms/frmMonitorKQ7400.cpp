@@ -47,26 +47,9 @@ bool hasLabelBox(int line)
     return line == 1 || (line >= 3 && line <= kLastChannelLine);
 }
 
-QPixmap lampPicture(const QColor& colour)
-{
-    constexpr int size = 28;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient glow(size * 0.4, size * 0.35, size * 0.6);
-    glow.setColorAt(0, colour.lighter(170));
-    glow.setColorAt(1, colour);
-    p.setPen(QPen(QColor(30, 30, 30), 1.5));
-    p.setBrush(glow);
-    p.drawEllipse(QRectF(2, 2, size - 4, size - 4));
-    return pixmap;
-}
-
 QLabel* lamp(const char* name, const QColor& colour, const QString& tip, QStackedWidget* stack)
 {
-    QLabel* label = NamedLabel(name, stack);
-    label->setPixmap(lampPicture(colour));
+    QLabel* label = LampLabel(name, colour, stack);
     label->setToolTip(tip);
     label->setAlignment(Qt::AlignCenter);
     stack->addWidget(label);

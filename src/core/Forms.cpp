@@ -78,13 +78,17 @@ QLabel* NamedLabel(const char* name, QWidget* parent)
 
 QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent)
 {
-    QPixmap picture(24, 24);
+    constexpr int size = 28;
+    QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(2, 2, 20, 20));
+    QRadialGradient glow(size * 0.4, size * 0.35, size * 0.6);
+    glow.setColorAt(0, colour.lighter(170));
+    glow.setColorAt(1, colour);
+    painter.setPen(QPen(QColor(30, 30, 30), 1.5));
+    painter.setBrush(glow);
+    painter.drawEllipse(QRectF(2, 2, size - 4, size - 4));
     QLabel* label = NamedLabel(name, parent);
     label->setPixmap(picture);
     return label;
