@@ -1,3 +1,5 @@
+#include "DatalogTestSupport.h"
+
 #include <DatalogDatabase.h>
 #include <TestEnv.h>
 
@@ -15,17 +17,7 @@ namespace {
 
 DatalogRecord makeRecord(const QString& site, const QString& date, const QString& time)
 {
-    DatalogRecord r;
-    r[DatalogRecord::kSite] = site;
-    r[DatalogRecord::kDate] = date;
-    r[DatalogRecord::kTime] = time;
-    r[DatalogRecord::kRecord] = QStringLiteral("RECORD 001");
-    r[DatalogRecord::kStatus] = QStringLiteral("STATUS   RUNNING");
-    for (int k = 0; k < DatalogRecord::kChannels; ++k) {
-        r[DatalogRecord::kFirstChannel + 3 * k] = QStringLiteral("LABEL %1").arg(k);
-        r[DatalogRecord::kFirstChannel + 3 * k + 1] = QStringLiteral("%1.5").arg(k);
-        r[DatalogRecord::kFirstChannel + 3 * k + 2] = QStringLiteral("PSI");
-    }
+    DatalogRecord r = sampleRecord(site, date, time);
     r[46] = QStringLiteral("last");
     return r;
 }
