@@ -76,9 +76,7 @@ TEST_F(DatabaseTest, OtherFailuresAreNotTakenForDuplicates)
     DatalogDatabase db(path());
     ASSERT_TRUE(db.open());
     // A refusal that is not the unique key's, as a full disk would give.
-    ASSERT_TRUE(QSqlQuery(db.connection())
-                    .exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tblDatalogs BEGIN "
-                                         "SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    ASSERT_TRUE(refuseWith(db.connection(), "INSERT", "database or disk is full"));
     DatalogRecord r =
         makeRecord(QStringLiteral("A"), QStringLiteral("09/18/2001"), QStringLiteral("14:00:00"));
     EXPECT_EQ(db.insert(r), DatalogDatabase::InsertResult::Failed);
