@@ -16,10 +16,7 @@ using namespace kq::test;
 
 TEST(ModemEndToEnd, DialReadsADatalogPageThroughTheCallAndSeesTheFarEndHangUp)
 {
-    SimProcess sim(QStringLiteral(KQ_SIM_PATH),
-                   {QStringLiteral("--modem"), QStringLiteral("--quick"),
-                    QStringLiteral("--status"), QStringLiteral("running")},
-                   QByteArrayLiteral("KQ7400_MODEM1"));
+    SimProcess sim = SimProcess::modem(QStringLiteral(KQ_SIM_PATH));
     ASSERT_TRUE(sim.terminal().startsWith("/dev/")) << sim.terminal().toStdString();
     RealSerialEnv env;
     Services& services = env.services();

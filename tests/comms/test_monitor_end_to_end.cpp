@@ -22,10 +22,7 @@ TEST(MonitorEndToEnd, DialsThePanelBehindTheModemAndReadsItsSnapshot)
     // A panel in manual stop on the cable, one running at the far end of the telephone line.
     SimProcess cable(QStringLiteral(KQ_SIM_PATH),
                      {QStringLiteral("--status"), QStringLiteral("manual")});
-    SimProcess modem(QStringLiteral(KQ_SIM_PATH),
-                     {QStringLiteral("--modem"), QStringLiteral("--quick"),
-                      QStringLiteral("--status"), QStringLiteral("running")},
-                     QByteArrayLiteral("KQ7400_MODEM1"));
+    SimProcess modem = SimProcess::modem(QStringLiteral(KQ_SIM_PATH));
     ASSERT_TRUE(cable.terminal().startsWith("/dev/")) << cable.terminal().toStdString();
     ASSERT_TRUE(modem.terminal().startsWith("/dev/")) << modem.terminal().toStdString();
 
