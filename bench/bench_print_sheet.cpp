@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <FolderServices.h>
 #include <NoDeviceSerial.h>
 #include <ProgramFile.h>
 #include <Services.h>
@@ -25,10 +26,9 @@ public:
 void BM_PrintDefaultSheet(benchmark::State& state)
 {
     QTemporaryDir dir;
-    Services services(std::make_unique<test::NoDeviceSerial>(),
-                      std::make_unique<PrintingPrompts>(), std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    const auto owned = test::ServicesIn(dir.path(), std::make_unique<test::NoDeviceSerial>(),
+                                        std::make_unique<PrintingPrompts>());
+    Services& services = *owned;
     AppState& s = services.state;
     s.gChannelLimit = 85;
     s.gFirmwareDate = QStringLiteral("07/23/2001");

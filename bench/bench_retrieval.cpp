@@ -6,6 +6,7 @@
 
 #include <DatalogDatabase.h>
 #include <DatalogRetrieval.h>
+#include <FolderServices.h>
 #include <QtSerialControl.h>
 #include <SerialLink.h>
 #include <Services.h>
@@ -40,9 +41,7 @@ private:
 
 std::unique_ptr<Services> makeServices(const QString& folder, std::unique_ptr<SerialControl> comm)
 {
-    return std::make_unique<Services>(
-        std::move(comm), std::make_unique<test::SilentPrompts>(), std::make_unique<SystemClock>(),
-        std::make_unique<SettingsStore>(folder + QStringLiteral("/s.ini")), ProgramFolder(folder));
+    return test::ServicesIn(folder, std::move(comm), std::make_unique<test::SilentPrompts>());
 }
 
 void BM_Retrieve100RecordsPaced(benchmark::State& state)

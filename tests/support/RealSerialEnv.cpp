@@ -1,5 +1,7 @@
 #include "RealSerialEnv.h"
 
+#include "FolderServices.h"
+
 #include <QtSerialControl.h>
 
 namespace kq::test {
@@ -8,10 +10,7 @@ RealSerialEnv::RealSerialEnv()
 {
     auto prompts = std::make_unique<ScriptedPrompts>();
     m_prompts = prompts.get();
-    m_services = std::make_unique<Services>(
-        std::make_unique<QtSerialControl>(), std::move(prompts), std::make_unique<SystemClock>(),
-        std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
-        ProgramFolder(m_dir.path()));
+    m_services = ServicesIn(m_dir.path(), std::make_unique<QtSerialControl>(), std::move(prompts));
 }
 
 RealSerialEnv::~RealSerialEnv() = default;
