@@ -6,6 +6,7 @@
 #include <Clock.h>
 #include <CompactDatabase.h>
 #include <DatalogDatabase.h>
+#include <FolderServices.h>
 #include <Services.h>
 #include <frmChartDatalogs.h>
 
@@ -100,11 +101,8 @@ History& history(int count)
 
 std::unique_ptr<Services> servicesFor(const QString& folder)
 {
-    return std::make_unique<Services>(
-        std::make_unique<test::NoDeviceSerial>(), std::make_unique<test::SilentPrompts>(),
-        std::make_unique<SystemClock>(),
-        std::make_unique<SettingsStore>(folder + QStringLiteral("/settings.ini")),
-        ProgramFolder(folder));
+    return test::ServicesIn(folder, std::make_unique<test::NoDeviceSerial>(),
+                            std::make_unique<test::SilentPrompts>());
 }
 
 // Paints the graph view once, as the screen would.
@@ -232,14 +230,3 @@ void BM_CopyAndSync(benchmark::State& state)
 BENCHMARK(BM_CopyAndSync)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

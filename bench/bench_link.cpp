@@ -4,13 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <FileRoutines.h>
+#include <FolderServices.h>
 #include <QtSerialControl.h>
 #include <SerialLink.h>
 #include <Services.h>
 
-#include <QCoreApplication>
 #include <SilentPrompts.h>
 #include <SimProcess.h>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -28,11 +29,8 @@ public:
     {
         if (m_sim.terminal().isEmpty())
             return;
-        m_services = std::make_unique<Services>(
-            std::make_unique<QtSerialControl>(), std::make_unique<test::SilentPrompts>(),
-            std::make_unique<SystemClock>(),
-            std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
-            ProgramFolder(m_dir.path()));
+        m_services = test::ServicesIn(m_dir.path(), std::make_unique<QtSerialControl>(),
+                                      std::make_unique<test::SilentPrompts>());
         m_open = OpenPort(*m_services, port);
     }
 

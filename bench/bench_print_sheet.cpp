@@ -2,13 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <FolderServices.h>
 #include <NoDeviceSerial.h>
 #include <ProgramFile.h>
 #include <Services.h>
 #include <SilentPrompts.h>
 #include <frmDisplayConfig.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,10 +26,9 @@ public:
 void BM_PrintDefaultSheet(benchmark::State& state)
 {
     QTemporaryDir dir;
-    Services services(std::make_unique<test::NoDeviceSerial>(),
-                      std::make_unique<PrintingPrompts>(), std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    const auto owned = test::ServicesIn(dir.path(), std::make_unique<test::NoDeviceSerial>(),
+                                        std::make_unique<PrintingPrompts>());
+    Services& services = *owned;
     AppState& s = services.state;
     s.gChannelLimit = 85;
     s.gFirmwareDate = QStringLiteral("07/23/2001");
@@ -47,14 +46,3 @@ void BM_PrintDefaultSheet(benchmark::State& state)
 BENCHMARK(BM_PrintDefaultSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

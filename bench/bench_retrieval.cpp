@@ -6,6 +6,7 @@
 
 #include <DatalogDatabase.h>
 #include <DatalogRetrieval.h>
+#include <FolderServices.h>
 #include <QtSerialControl.h>
 #include <SerialLink.h>
 #include <Services.h>
@@ -40,9 +41,7 @@ private:
 
 std::unique_ptr<Services> makeServices(const QString& folder, std::unique_ptr<SerialControl> comm)
 {
-    return std::make_unique<Services>(
-        std::move(comm), std::make_unique<test::SilentPrompts>(), std::make_unique<SystemClock>(),
-        std::make_unique<SettingsStore>(folder + QStringLiteral("/s.ini")), ProgramFolder(folder));
+    return test::ServicesIn(folder, std::move(comm), std::make_unique<test::SilentPrompts>());
 }
 
 void BM_Retrieve100RecordsPaced(benchmark::State& state)
@@ -153,14 +152,3 @@ void BM_RecordFormStepLarge(benchmark::State& state)
 BENCHMARK(BM_RecordFormStepLarge)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,15 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <DeviceCommands.h>
+#include <FolderServices.h>
 #include <QtSerialControl.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <TransferJob.h>
 
-#include <QCoreApplication>
-#include <QFile>
 #include <SilentPrompts.h>
 #include <SimProcess.h>
+#include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 
@@ -72,9 +73,8 @@ void BM_ProgramDefaultConfigurationPaced(benchmark::State& state)
     CountingSerial& counted = *comm;
     auto prompts = std::make_unique<test::SilentPrompts>();
     test::SilentPrompts& shown = *prompts;
-    Services services(std::move(comm), std::move(prompts), std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    const auto owned = test::ServicesIn(dir.path(), std::move(comm), std::move(prompts));
+    Services& services = *owned;
     AppState& s = services.state;
     if (!OpenPort(services, 1)) {
         state.SkipWithError("the terminal could not be opened");

@@ -18,17 +18,7 @@ QString phoneKey(int index)
 ModemSettingsRead ParseModemSettings(const QByteArray& bytes)
 {
     ModemSettingsRead read;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArray raw = bytes.mid(start, end - start);
-        start = end + 1;
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-
-        const QString line = fromBytes(raw);
+    for (const QString& line : FileLines(bytes)) {
         const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1);
         if (line.contains(kConfigKey)) {
             read.config = value;

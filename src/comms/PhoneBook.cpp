@@ -4,32 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kq {
-
-namespace {
-
-// Lines as the file routines read them: broken at LF, a CR before it dropped. visit returns
-// false to stop.
-template <typename Visit>
-void forEachLine(const QByteArray& bytes, Visit visit)
-{
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0)
-            end = bytes.size();
-        QByteArray line = bytes.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!visit(fromBytes(line)))
-            return;
-        start = next;
-    }
-}
-
-}  // namespace
 
 PhoneRecord ParsePhoneLine(const QString& line)
 {
@@ -43,11 +20,12 @@ PhoneRecord ParsePhoneLine(const QString& line)
 std::vector<PhoneRecord> ReadPhoneBook(const QByteArray& bytes)
 {
     std::vector<PhoneRecord> records;
-    forEachLine(bytes, [&](const QString& line) {
+    for (const QString& line : FileLines(bytes)) {
         if (!line.isEmpty())
             records.push_back(ParsePhoneLine(line));
-        return static_cast<int>(records.size()) < kPhoneBookSlots;
-    });
+        if (static_cast<int>(records.size()) == kPhoneBookSlots)
+            break;
+    }
     return records;
 }
 
@@ -72,16 +50,11 @@ PhoneSave AppendPhoneRecord(const QString& path, const PhoneRecord& record)
 
     // Compared as it will read back from the 8-bit file.
     const QString line = fromBytes(toBytes(record.site + QLatin1Char('=') + record.number));
-    int count = 0;
-    bool duplicate = false;
-    forEachLine(bytes, [&](const QString& existing) {
-        duplicate = existing == line;
-        if (!existing.isEmpty())
-            ++count;
-        return !duplicate;
-    });
-    if (duplicate)
+    const QStringList lines = FileLines(bytes);
+    if (lines.contains(line))
         return PhoneSave::Duplicate;
+    const auto count =
+        std::count_if(lines.begin(), lines.end(), [](const QString& l) { return !l.isEmpty(); });
     if (count >= kPhoneBookMaxRecords)
         return PhoneSave::Full;
 

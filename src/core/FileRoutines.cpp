@@ -164,6 +164,23 @@ int Bin2Num(const QString& bits)
     return value;
 }
 
+QStringList FileLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines << fromBytes(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(resolveFileName(path));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 
@@ -59,6 +60,10 @@ int InstrTbl(int start, const QString& text, const QString& table);
 void ReplaceChar(QString& text, QChar oldChar, QChar newChar);
 // "1010" gives 10; characters other than 0 and 1 end the number.
 int Bin2Num(const QString& bits);
+
+// The lines of a file's bytes, as FLInput reads them: broken at LF, a CR before it dropped; a
+// last line without an end counts too.
+QStringList FileLines(const QByteArray& bytes);
 
 // Writes the bytes to a temporary file beside path and renames it into place, so the old file
 // survives a failed write. False when the file could not be written.

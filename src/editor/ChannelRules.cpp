@@ -35,27 +35,10 @@ bool readFile(const QString& path, QByteArray& bytes)
 
 }  // namespace
 
-QStringList LabelFileLines(const QByteArray& bytes)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArray line = bytes.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines << fromBytes(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 QStringList ParseLabelList(const QByteArray& bytes)
 {
     QStringList labels;
-    for (const QString& line : LabelFileLines(bytes)) {
+    for (const QString& line : FileLines(bytes)) {
         if (!line.isEmpty())
             labels << line.left(kLabelWidth);
     }
@@ -155,7 +138,7 @@ QString SaveLabelToList(Services& services, const QString& label)
         cannotOpen(services);
         return {};
     }
-    if (LabelFileLines(bytes).contains(line)) {
+    if (FileLines(bytes).contains(line)) {
         services.prompts().MsgBox(QStringLiteral("Label Already Exists in file."), mbOKOnly,
                                   QStringLiteral("Add Label"));
         return {};

@@ -30,9 +30,6 @@ QString HighChannelsInUse(const ProgramTable& table, int channelLimit);
 
 // The label list file beside the program.
 QString LabelListPath(Services& services);
-// The lines of the label list file without their line ends (CR LF or LF); a last line
-// without one counts too.
-QStringList LabelFileLines(const QByteArray& bytes);
 // The labels the list offers: the first 20 characters of every non-empty line, in file order,
 // duplicates kept.
 QStringList ParseLabelList(const QByteArray& bytes);

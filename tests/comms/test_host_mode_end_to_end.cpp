@@ -3,8 +3,7 @@
 
 #include <Kq7400Model.h>
 #include <LogText.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <Services.h>
 #include <SimProcess.h>
 #include <frmHostMode.h>
@@ -14,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 
@@ -23,16 +21,10 @@ using namespace kq::test;
 
 TEST(HostModeEndToEnd, PanelCallsInAndItsReportIsLogged)
 {
-    SimProcess sim(QStringLiteral(KQ_SIM_PATH),
-                   {QStringLiteral("--modem"), QStringLiteral("--quick"),
-                    QStringLiteral("--status"), QStringLiteral("running")},
-                   QByteArrayLiteral("KQ7400_MODEM1"));
+    SimProcess sim = SimProcess::modem(QStringLiteral(KQ_SIM_PATH));
     ASSERT_TRUE(sim.terminal().startsWith("/dev/")) << sim.terminal().toStdString();
-    QTemporaryDir dir;
-    Services services(std::make_unique<QtSerialControl>(), std::make_unique<ScriptedPrompts>(),
-                      std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    RealSerialEnv env;
+    Services& services = env.services();
 
     Kq7400Model panel;
     panel.setStatusText(Kq7400Model::kRunning);

@@ -2,15 +2,13 @@
 // device program playing a modem with the panel behind it, in real time.
 
 #include <DeviceCommands.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <SimProcess.h>
 
 #include <gtest/gtest.h>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <csignal>
 
 using namespace kq;
@@ -18,16 +16,10 @@ using namespace kq::test;
 
 TEST(ModemEndToEnd, DialReadsADatalogPageThroughTheCallAndSeesTheFarEndHangUp)
 {
-    SimProcess sim(QStringLiteral(KQ_SIM_PATH),
-                   {QStringLiteral("--modem"), QStringLiteral("--quick"),
-                    QStringLiteral("--status"), QStringLiteral("running")},
-                   QByteArrayLiteral("KQ7400_MODEM1"));
+    SimProcess sim = SimProcess::modem(QStringLiteral(KQ_SIM_PATH));
     ASSERT_TRUE(sim.terminal().startsWith("/dev/")) << sim.terminal().toStdString();
-    QTemporaryDir dir;
-    Services services(std::make_unique<QtSerialControl>(), std::make_unique<ScriptedPrompts>(),
-                      std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    RealSerialEnv env;
+    Services& services = env.services();
 
     std::vector<std::pair<long, long>> events;
     {

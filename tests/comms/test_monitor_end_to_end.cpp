@@ -5,8 +5,7 @@
 #include "MonitorTestSupport.h"
 
 #include <DeviceCommands.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <SimProcess.h>
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace kq;
 using namespace kq::test;
@@ -24,20 +22,13 @@ TEST(MonitorEndToEnd, DialsThePanelBehindTheModemAndReadsItsSnapshot)
     // A panel in manual stop on the cable, one running at the far end of the telephone line.
     SimProcess cable(QStringLiteral(KQ_SIM_PATH),
                      {QStringLiteral("--status"), QStringLiteral("manual")});
-    SimProcess modem(QStringLiteral(KQ_SIM_PATH),
-                     {QStringLiteral("--modem"), QStringLiteral("--quick"),
-                      QStringLiteral("--status"), QStringLiteral("running")},
-                     QByteArrayLiteral("KQ7400_MODEM1"));
+    SimProcess modem = SimProcess::modem(QStringLiteral(KQ_SIM_PATH));
     ASSERT_TRUE(cable.terminal().startsWith("/dev/")) << cable.terminal().toStdString();
     ASSERT_TRUE(modem.terminal().startsWith("/dev/")) << modem.terminal().toStdString();
 
-    QTemporaryDir dir;
-    auto prompts = std::make_unique<ScriptedPrompts>();
-    ScriptedPrompts& shown = *prompts;
-    Services services(std::make_unique<QtSerialControl>(), std::move(prompts),
-                      std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    RealSerialEnv env;
+    Services& services = env.services();
+    ScriptedPrompts& shown = env.prompts();
     services.state.iComPort = 1;
     ASSERT_TRUE(OpenPort(services, 1));
 

@@ -5,8 +5,7 @@
 
 #include <DeviceCommands.h>
 #include <ProgramFile.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <SimProcess.h>
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 using namespace kq;
 using namespace kq::test;
@@ -41,13 +39,9 @@ TEST(SheetProgramEndToEnd, ProgramsAndVerifiesTheSheetsConfiguration)
     SimProcess sim(QStringLiteral(KQ_SIM_PATH), {});
     ASSERT_FALSE(sim.terminal().isEmpty()) << "no terminal path printed";
 
-    QTemporaryDir dir;
-    auto prompts = std::make_unique<ScriptedPrompts>();
-    ScriptedPrompts& shown = *prompts;
-    Services services(std::make_unique<QtSerialControl>(), std::move(prompts),
-                      std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    RealSerialEnv env;
+    Services& services = env.services();
+    ScriptedPrompts& shown = env.prompts();
     AppState& s = services.state;
     ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
     ReadFirmwareDate(services, s.gFirmwareDate);

@@ -4,8 +4,7 @@
 #include "TransferTestSupport.h"
 
 #include <DeviceCommands.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <SimProcess.h>
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QTemporaryDir>
 
 using namespace kq;
 using namespace kq::test;
@@ -34,14 +32,10 @@ TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
     SimProcess sim(QStringLiteral(KQ_SIM_PATH), {});
     ASSERT_FALSE(sim.terminal().isEmpty()) << "no terminal path printed";
 
-    QTemporaryDir dir;
-    auto prompts = std::make_unique<ScriptedPrompts>();
-    ScriptedPrompts& shown = *prompts;
     {
-        Services services(std::make_unique<QtSerialControl>(), std::move(prompts),
-                          std::make_unique<SystemClock>(),
-                          std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                          ProgramFolder(dir.path()));
+        RealSerialEnv env;
+        Services& services = env.services();
+        ScriptedPrompts& shown = env.prompts();
         AppState& s = services.state;
         ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
         ReadFirmwareDate(services, s.gFirmwareDate);

@@ -73,8 +73,8 @@ TEST(FileRoutines, StringRoutines)
 TEST(FileRoutines, LinesComeBackWithoutTheirEnds)
 {
     QTemporaryDir dir;
-    const QString path = writeTemp(dir, QStringLiteral("a.txt"),
-                                   QByteArray("one\r\ntwo\nthree\r\n\r\nlast\0x", 24));
+    const QByteArray bytes("one\r\ntwo\nthree\r\n\r\nlast\0x", 24);
+    const QString path = writeTemp(dir, QStringLiteral("a.txt"), bytes);
     FileTable files;
     const int n = files.CSFOpen(path);
     ASSERT_GT(n, 0);
@@ -82,6 +82,11 @@ TEST(FileRoutines, LinesComeBackWithoutTheirEnds)
     while (!files.FEof(n))
         lines << files.FLInput(n);
     EXPECT_EQ(lines, (QStringList{"one", "two", "three", "", QString::fromLatin1("last\0x", 6)}));
+    // Read from bytes already in memory: the same lines; a final line end adds no empty line.
+    EXPECT_EQ(FileLines(bytes), lines);
+    EXPECT_EQ(FileLines("a\r\n\r\nb\r\n"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(FileLines("\r"), QStringList{""});
+    EXPECT_TRUE(FileLines({}).isEmpty());
     files.FClose(n);
     EXPECT_FALSE(files.isOpen(n));
     EXPECT_TRUE(files.FEof(n));

@@ -2,15 +2,13 @@
 // simulated device program, in real time.
 
 #include <DeviceCommands.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <SimProcess.h>
 
 #include <gtest/gtest.h>
 #include <QProcess>
-#include <QTemporaryDir>
 
 using namespace kq;
 using namespace kq::test;
@@ -23,19 +21,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_sim.terminal().startsWith("/dev/")) << m_sim.terminal().toStdString();
-
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_services = std::make_unique<Services>(
-            std::make_unique<QtSerialControl>(), std::move(prompts),
-            std::make_unique<SystemClock>(),
-            std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
-            ProgramFolder(m_dir.path()));
+        m_env = std::make_unique<RealSerialEnv>();
     }
 
     void TearDown() override
     {
-        m_services.reset();
+        m_env.reset();
         if (m_sim.process().state() != QProcess::NotRunning) {
             m_sim.stop();
             EXPECT_EQ(m_sim.process().exitStatus(), QProcess::NormalExit)
@@ -44,13 +35,11 @@ protected:
         }
     }
 
-    Services& services() { return *m_services; }
-    AppState& s() { return m_services->state; }
+    Services& services() { return m_env->services(); }
+    AppState& s() { return m_env->state(); }
 
     SimProcess m_sim{QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--pace")}};
-    QTemporaryDir m_dir;
-    ScriptedPrompts* m_prompts = nullptr;
-    std::unique_ptr<Services> m_services;
+    std::unique_ptr<RealSerialEnv> m_env;
 };
 
 TEST_F(LinkEndToEndTest, TalksToTheDeviceProgram)
@@ -94,7 +83,7 @@ TEST_F(LinkEndToEndTest, DeviceProgramKilledWhilePortIsOpen)
     m_sim.process().kill();
     ASSERT_TRUE(m_sim.process().waitForFinished(3000));
 
-    m_prompts->expectMsgBox(QStringLiteral("RS-232 Retry Error"));
+    m_env->prompts().expectMsgBox(QStringLiteral("RS-232 Retry Error"));
     ReadFirmwareDate(services(), s().gFirmwareDate);
     EXPECT_EQ(s().iStatus, 4);
     EXPECT_EQ(s().gFirmwareDate, QStringLiteral("05/18/2000"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -42,6 +44,19 @@ inline std::unique_ptr<DatalogDatabase> openDatabase(TestEnv& env)
     if (!db->open())
         ADD_FAILURE() << db->lastError().toStdString();
     return db;
+}
+
+// Makes the database refuse every `event` ("INSERT", "DELETE") on tblDatalogs with message,
+// as a failing disk would; with `when`, only for the rows it holds for.
+inline bool refuseWith(const QSqlDatabase& db, const char* event, const char* message,
+                       const char* when = nullptr)
+{
+    QString sql = QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON tblDatalogs ")
+                      .arg(QLatin1String(event));
+    if (when)
+        sql += QStringLiteral("WHEN %1 ").arg(QLatin1String(when));
+    sql += QStringLiteral("BEGIN SELECT RAISE(ABORT, '%1'); END").arg(QLatin1String(message));
+    return QSqlQuery(db).exec(sql);
 }
 
 // Runs act on the first visible top-level window of type W once it is shown (from inside the

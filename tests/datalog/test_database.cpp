@@ -1,3 +1,5 @@
+#include "DatalogTestSupport.h"
+
 #include <DatalogDatabase.h>
 #include <TestEnv.h>
 
@@ -15,17 +17,7 @@ namespace {
 
 DatalogRecord makeRecord(const QString& site, const QString& date, const QString& time)
 {
-    DatalogRecord r;
-    r[DatalogRecord::kSite] = site;
-    r[DatalogRecord::kDate] = date;
-    r[DatalogRecord::kTime] = time;
-    r[DatalogRecord::kRecord] = QStringLiteral("RECORD 001");
-    r[DatalogRecord::kStatus] = QStringLiteral("STATUS   RUNNING");
-    for (int k = 0; k < DatalogRecord::kChannels; ++k) {
-        r[DatalogRecord::kFirstChannel + 3 * k] = QStringLiteral("LABEL %1").arg(k);
-        r[DatalogRecord::kFirstChannel + 3 * k + 1] = QStringLiteral("%1.5").arg(k);
-        r[DatalogRecord::kFirstChannel + 3 * k + 2] = QStringLiteral("PSI");
-    }
+    DatalogRecord r = sampleRecord(site, date, time);
     r[46] = QStringLiteral("last");
     return r;
 }
@@ -84,9 +76,7 @@ TEST_F(DatabaseTest, OtherFailuresAreNotTakenForDuplicates)
     DatalogDatabase db(path());
     ASSERT_TRUE(db.open());
     // A refusal that is not the unique key's, as a full disk would give.
-    ASSERT_TRUE(QSqlQuery(db.connection())
-                    .exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tblDatalogs BEGIN "
-                                         "SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    ASSERT_TRUE(refuseWith(db.connection(), "INSERT", "database or disk is full"));
     DatalogRecord r =
         makeRecord(QStringLiteral("A"), QStringLiteral("09/18/2001"), QStringLiteral("14:00:00"));
     EXPECT_EQ(db.insert(r), DatalogDatabase::InsertResult::Failed);

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace kq;
@@ -243,10 +242,7 @@ TEST_F(RecordFormTest, AFailedBulkDeleteIsReportedAndDeletesNothing)
 {
     {
         auto db = openDatabase(env);
-        ASSERT_TRUE(QSqlQuery(db->connection())
-                        .exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tblDatalogs "
-                                             "WHEN old.Site = 'B' BEGIN SELECT RAISE(ABORT, "
-                                             "'disk I/O error'); END")));
+        ASSERT_TRUE(refuseWith(db->connection(), "DELETE", "disk I/O error", "old.Site = 'B'"));
     }
     open();
     env.prompts()

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <QPushButton>
-#include <QSqlQuery>
 
 using namespace kq;
 using namespace kq::test;
@@ -204,10 +203,7 @@ TEST_F(RetrievalTest, OtherDatabaseErrorsShowTheirDescriptionAndStop)
 {
     {
         auto db = openDatabase(env);
-        ASSERT_TRUE(QSqlQuery(db->connection())
-                        .exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tblDatalogs "
-                                             "BEGIN SELECT RAISE(ABORT, 'database or disk is "
-                                             "full'); END")));
+        ASSERT_TRUE(refuseWith(db->connection(), "INSERT", "database or disk is full"));
     }
     env.prompts().expectMsgBox(QStringLiteral("database or disk is full"));
     retrieve();

@@ -3,8 +3,7 @@
 
 #include <DatalogDatabase.h>
 #include <DatalogRetrieval.h>
-#include <QtSerialControl.h>
-#include <ScriptedPrompts.h>
+#include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
 #include <SimProcess.h>
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace kq;
 using namespace kq::test;
@@ -24,13 +22,9 @@ TEST(RetrievalEndToEnd, LogsTheDevicesRecordsOverAPseudoTerminal)
     SimProcess sim(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--records"), QStringLiteral("3")});
     ASSERT_FALSE(sim.terminal().isEmpty()) << "no terminal path printed";
 
-    QTemporaryDir dir;
-    auto prompts = std::make_unique<ScriptedPrompts>();
-    ScriptedPrompts& shown = *prompts;
-    Services services(std::make_unique<QtSerialControl>(), std::move(prompts),
-                      std::make_unique<SystemClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    RealSerialEnv env;
+    Services& services = env.services();
+    ScriptedPrompts& shown = env.prompts();
     services.windows.frmtblDatalogs = openDatalogRecordForm;
     ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
 
@@ -41,7 +35,7 @@ TEST(RetrievalEndToEnd, LogsTheDevicesRecordsOverAPseudoTerminal)
     EXPECT_TRUE(shown.shown().empty());
     ClosePort(services);
 
-    DatalogDatabase db(DatalogDatabase::pathIn(dir.path()));
+    DatalogDatabase db(DatalogDatabase::pathIn(services.folder().path()));
     ASSERT_TRUE(db.open());
     const auto ids = db.ids();
     ASSERT_EQ(ids.size(), 3u);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 namespace kq::test {
 
@@ -44,6 +45,27 @@ inline void ShowActive(QWidget& w)
     QApplication::setActiveWindow(&w);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
 }
+
+// Fixture of one wizard step's tests, on a WizardEnv.
+class WizardStepTest : public ::testing::Test
+{
+protected:
+    // Opens the step, shown and active, with the steps it would open recorded under the names
+    // given instead of opened (the first step has no previous one).
+    template <typename Form>
+    std::unique_ptr<Form> openStep(const char* next = "next", const char* previous = "previous")
+    {
+        auto w = std::make_unique<Form>(env.services());
+        w->openNext = env.recorder(next);
+        if constexpr (requires { w->openPrevious; })
+            w->openPrevious = env.recorder(previous);
+        ShowActive(*w);
+        return w;
+    }
+    QString cell(int row, int col) { return env.state().gProgramTable.text(row, col); }
+
+    WizardEnv env;
+};
 
 // Moves the focus to a widget as a Tab does.
 inline void MoveFocus(QWidget* to)

@@ -1,4 +1,5 @@
 #include <EditorKit.h>
+#include <FolderServices.h>
 #include <Forms.h>
 #include <NoDeviceSerial.h>
 #include <NumberingMaps.h>
@@ -318,10 +319,9 @@ TEST_F(EditorKitTest, APickFromTheListCountsButLeavingWithAMatchingTextDoesNot)
 TEST(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
 {
     QTemporaryDir dir;
-    Services services(std::make_unique<NoDeviceSerial>(), std::make_unique<QtPrompts>(),
-                      std::make_unique<TestClock>(),
-                      std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("s.ini"))),
-                      ProgramFolder(dir.path()));
+    const auto owned = ServicesIn(dir.path(), std::make_unique<NoDeviceSerial>(),
+                                  std::make_unique<QtPrompts>(), std::make_unique<TestClock>());
+    Services& services = *owned;
     Step step(services);
     step.show();
     QApplication::setActiveWindow(&step);

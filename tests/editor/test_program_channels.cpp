@@ -66,18 +66,13 @@ TEST(ChannelRules, SensorListAndHighChannels)
 
 namespace {
 
-class ProgramChannelsTest : public ::testing::Test
+class ProgramChannelsTest : public WizardStepTest
 {
 protected:
     std::unique_ptr<frmProgramChannels> open()
     {
-        auto w = std::make_unique<frmProgramChannels>(env.services());
-        w->openNext = env.recorder("frmHomeScreen");
-        w->openPrevious = env.recorder("frmProgramGlobal");
-        ShowActive(*w);
-        return w;
+        return openStep<frmProgramChannels>("frmHomeScreen", "frmProgramGlobal");
     }
-    QString cell(int row, int col) { return env.state().gProgramTable.text(row, col); }
     void pick(QComboBox* box, const QString& text)
     {
         const int i = box->findText(text);
@@ -91,8 +86,6 @@ protected:
         w.cboUserLabel->lineEdit()->selectAll();
         QTest::keyClicks(w.cboUserLabel->lineEdit(), text);
     }
-
-    WizardEnv env;
 };
 
 }  // namespace

@@ -13,23 +13,17 @@ using namespace kq::test;
 
 namespace {
 
-class ProgramGlobalTest : public ::testing::Test
+class ProgramGlobalTest : public WizardStepTest
 {
 protected:
     std::unique_ptr<frmProgramGlobal> open()
     {
-        auto w = std::make_unique<frmProgramGlobal>(env.services());
-        w->openNext = env.recorder("frmProgramChannels");
-        ShowActive(*w);
-        return w;
+        return openStep<frmProgramGlobal>("frmProgramChannels");
     }
-    QString cell(int row, int col) { return env.state().gProgramTable.text(row, col); }
     void set(int row, int col, const char* text)
     {
         env.state().gProgramTable.set(row, col, QLatin1String(text));
     }
-
-    WizardEnv env;
 };
 
 }  // namespace

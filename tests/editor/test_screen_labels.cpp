@@ -74,29 +74,17 @@ TEST(ScreenLines, EncodeIndexAndPaddedLabel)
 
 namespace {
 
-class ScreenLabelsTest : public ::testing::Test
+class ScreenLabelsTest : public WizardStepTest
 {
 protected:
     ScreenLabelsTest() { addSensors(env.state().gProgramTable); }
 
-    template <typename Form>
-    std::unique_ptr<Form> open()
-    {
-        auto w = std::make_unique<Form>(env.services());
-        w->openNext = env.recorder("next");
-        w->openPrevious = env.recorder("previous");
-        ShowActive(*w);
-        return w;
-    }
-    QString cell(int row, int col) { return env.state().gProgramTable.text(row, col); }
     void pick(QComboBox* box, int listIndex)
     {
         box->setFocus();
         box->setCurrentIndex(listIndex);
         emit box->activated(listIndex);
     }
-
-    WizardEnv env;
 };
 
 const QString kInvalidChannel = QStringLiteral("Invalid Channel Number! ");
@@ -106,7 +94,7 @@ const QString kInvalidChannel = QStringLiteral("Invalid Channel Number! ");
 TEST_F(ScreenLabelsTest, LoadsListsOfSensorRowsAndDecodedLines)
 {
     env.state().gProgramTable.set(118, 2, QStringLiteral("05PUMP       "));
-    auto w = open<frmViewScreens>();
+    auto w = openStep<frmViewScreens>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Program View Process Screen Labels"));
     ASSERT_EQ(w->cboViewLabel.size(), 8u);
     QComboBox* list = w->cboViewLabel[0];
@@ -119,14 +107,14 @@ TEST_F(ScreenLabelsTest, LoadsListsOfSensorRowsAndDecodedLines)
     EXPECT_EQ(w->medDeviceNode[1]->text(), QStringLiteral("15"));
     EXPECT_EQ(w->cboViewLabel[1]->currentText(), QStringLiteral("PUMP   "));
 
-    auto home = open<frmHomeScreen>();
+    auto home = openStep<frmHomeScreen>();
     EXPECT_EQ(home->cboViewLabel.size(), 3u);
     EXPECT_EQ(home->cboViewLabel[0]->currentText(), QStringLiteral("Not Used"));
 }
 
 TEST_F(ScreenLabelsTest, ChannelNamesAreCheckedOnLeaving)
 {
-    auto view = open<frmViewScreens>();
+    auto view = openStep<frmViewScreens>();
     QLineEdit* box = view->medDeviceNode[0];
     box->setFocus();
     box->setText(QStringLiteral("a1"));
@@ -145,7 +133,7 @@ TEST_F(ScreenLabelsTest, ChannelNamesAreCheckedOnLeaving)
     EXPECT_TRUE(box->text().isEmpty()) << "the view screens empty a refused name";
     view.reset();
 
-    auto home = open<frmHomeScreen>();
+    auto home = openStep<frmHomeScreen>();
     box = home->medDeviceNode[0];
     box->setFocus();
     box->setText(QStringLiteral("D21"));
@@ -161,7 +149,7 @@ TEST_F(ScreenLabelsTest, ChannelNamesAreCheckedOnLeaving)
 
 TEST_F(ScreenLabelsTest, PickedLabelsAreCutToTheLimitAndFillInTheChannel)
 {
-    auto w = open<frmViewScreens>();
+    auto w = openStep<frmViewScreens>();
     QComboBox* label = w->cboViewLabel[2];
     pick(label, 33);
     env.prompts().expectMsgBox(QStringLiteral("Invalid Label, 7 characters Max!"));
@@ -211,9 +199,9 @@ TEST_F(ScreenLabelsTest, LabelRefusals)
     for (const Case& c : cases) {
         std::unique_ptr<frmScreenLabels> w;
         if (c.view)
-            w = open<frmViewScreens>();
+            w = openStep<frmViewScreens>();
         else
-            w = open<frmHomeScreen>();
+            w = openStep<frmHomeScreen>();
         w->cboViewLabel[0]->setFocus();
         w->cboViewLabel[0]->setEditText(c.label);
         if (!c.message.isEmpty())
@@ -226,7 +214,7 @@ TEST_F(ScreenLabelsTest, LabelRefusals)
 
 TEST_F(ScreenLabelsTest, SaveLabelsStoresEveryLineAndGoesOn)
 {
-    auto w = open<frmHomeScreen>();
+    auto w = openStep<frmHomeScreen>();
     w->medDeviceNode[0]->setText(QStringLiteral("15"));
     w->cboViewLabel[0]->setEditText(QStringLiteral("Suction"));
     w->medDeviceNode[1]->setText(QStringLiteral("a1"));
@@ -240,7 +228,7 @@ TEST_F(ScreenLabelsTest, SaveLabelsStoresEveryLineAndGoesOn)
 
     // A line left out of the sensor list loads unused and is stored so.
     env.state().gProgramTable.set(118, 1, QStringLiteral("07SPARE      "));
-    auto v = open<frmViewScreens>();
+    auto v = openStep<frmViewScreens>();
     v->cmdProgram->click();
     EXPECT_EQ(cell(118, 1), QStringLiteral("FxNOTUSED    "));
 }
@@ -249,7 +237,7 @@ TEST_F(ScreenLabelsTest, ARefusedLineStoresNothing)
 {
     env.state().gProgramTable.set(118, 3, QStringLiteral("05PUMP       "));
     const ProgramTable before = env.state().gProgramTable;
-    auto w = open<frmViewScreens>();
+    auto w = openStep<frmViewScreens>();
     w->medDeviceNode[0]->setText(QStringLiteral("16"));
     w->cboViewLabel[0]->setEditText(QStringLiteral("DISCH"));
     w->medDeviceNode[4]->setText(QStringLiteral("D22"));  // as a pick could once leave it
@@ -271,13 +259,13 @@ TEST_F(ScreenLabelsTest, PreviousScreenAndCancelStoreNothing)
 {
     const ProgramTable before = env.state().gProgramTable;
     {
-        auto w = open<frmHomeScreen>();
+        auto w = openStep<frmHomeScreen>();
         w->medDeviceNode[0]->setText(QStringLiteral("15"));
         w->cmdBackAScreen->click();
         EXPECT_EQ(env.opened, QStringList{QStringLiteral("previous")});
     }
     {
-        auto w = open<frmViewScreens>();
+        auto w = openStep<frmViewScreens>();
         w->medDeviceNode[0]->setText(QStringLiteral("15"));
         env.prompts().expectMsgBox(QStringLiteral("Are You SURE you want to CANCEL?"), mbYes);
         w->cmdCancel->click();

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "FolderServices.h"
 #include "NoDeviceSerial.h"
 
 #include <ModemTelephony.h>
@@ -30,10 +31,7 @@ TestEnv::TestEnv(const CommFactory& makeComm)
     m_prompts = prompts.get();
     m_clock = clock.get();
     auto comm = makeComm(*clock);
-    m_services = std::make_unique<Services>(
-        std::move(comm), std::move(prompts), std::move(clock),
-        std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))),
-        ProgramFolder(m_dir.path()));
+    m_services = ServicesIn(m_dir.path(), std::move(comm), std::move(prompts), std::move(clock));
     m_services->terminate = [this] { ++terminations; };
     // The line devices of the env's settings, polled on every pass of the window events so
     // that the virtual clock's waits see their events.

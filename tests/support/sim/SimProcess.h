@@ -32,6 +32,15 @@ public:
         qputenv(m_variable.constData(), m_terminal);
     }
 
+    // The program playing a modem that answers at once, with a running panel behind it.
+    static SimProcess modem(const QString& program)
+    {
+        return SimProcess(program,
+                          {QStringLiteral("--modem"), QStringLiteral("--quick"),
+                           QStringLiteral("--status"), QStringLiteral("running")},
+                          QByteArrayLiteral("KQ7400_MODEM1"));
+    }
+
     ~SimProcess() { stop(); }
 
     SimProcess(const SimProcess&) = delete;
