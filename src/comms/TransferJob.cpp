@@ -132,8 +132,10 @@ void TransferJob::CompareProgramFiles(int& check)
         return;
     }
 
-    // Equal headers alone prove nothing about the device.
+    // Equal headers alone prove nothing about the device, even a header that looks like a
+    // command line: the first line is never sent.
     int comparedCommands = 0;
+    bool header = true;
     while (!files.FEof(s.gFileNum3)) {
         s.gLine.clear();
         s.gText.clear();
@@ -150,13 +152,14 @@ void TransferJob::CompareProgramFiles(int& check)
                 check = 0;
                 break;
             }
-            if (s.gLine.contains(QLatin1String(">(")))
+            if (!header && s.gLine.contains(QLatin1String(">(")))
                 ++comparedCommands;
             m_view.showProgress(QStringLiteral("Source = ") + s.gLine + kCrLf + kCrLf +
                                 QStringLiteral("Upload = ") + s.gText);
             m_view.refresh();
         }
         check = 1;
+        header = false;
     }
     if (check == 1 && comparedCommands == 0)
         check = 0;

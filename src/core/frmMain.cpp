@@ -264,6 +264,9 @@ void frmMain::mnuProgramKQ7400_Click()
             // Only a verified reading goes on to the editor: a read-back stopped by Cancel
             // (3) holds a partly read configuration.
             if (s.gUploadCheck != 1 || s.iStatus > 0) {
+                // Rows a later load does not cover must not keep this reading.
+                s.gProgramTable.clear();
+                s.gUserComments.clear();
                 s.g3ButtonMode = 0;
                 s.gRunFlag = 0;
                 return;

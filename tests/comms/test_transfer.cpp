@@ -223,13 +223,20 @@ TEST_F(TransferTest, ChangedRowHolding113FailsTheSourceComparison)
 
 TEST_F(TransferTest, HeaderAloneIsNeverVerified)
 {
-    programDevice();
-    env.writeFile(QStringLiteral("HEADER.PGM"), "KQ-7400 DEFAULT CONFIGURATION\r\n");
-    env.prompts().expectMsgBox(QStringLiteral("Programming Error Occurred!"));
-    program(env.path(QStringLiteral("HEADER.PGM")));
+    // The first line is the header whatever it holds: a command line there is never sent,
+    // so matching it in the reading proves nothing.
+    for (const char* header : {"KQ-7400 DEFAULT CONFIGURATION\r\n",
+                               ">(000PA 000 1*          N                             INPUT 10"
+                               "            )\r\n"}) {
+        SCOPED_TRACE(header);
+        programDevice();
+        env.writeFile(QStringLiteral("HEADER.PGM"), header);
+        env.prompts().expectMsgBox(QStringLiteral("Programming Error Occurred!"));
+        program(env.path(QStringLiteral("HEADER.PGM")));
 
-    EXPECT_EQ(state().gUploadCheck, 0);
-    EXPECT_NE(view.statuses.last(), QStringLiteral("Programming Completed Successfully!"));
+        EXPECT_EQ(state().gUploadCheck, 0);
+        EXPECT_NE(view.statuses.last(), QStringLiteral("Programming Completed Successfully!"));
+    }
 }
 
 TEST_F(TransferTest, CancelDuringTheSourceComparisonEndsUnverifiedQuietly)

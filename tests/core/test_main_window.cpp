@@ -57,8 +57,8 @@ struct OpenedWindows
             seenTransferMode = s.gTransferMode;
             s.gUploadCheck = uploadVerdict;
             s.iStatus = 0;
-            if (uploadVerdict == 1)
-                s.gProgramTable.set(0, 0, QStringLiteral("read back"));
+            // A reading fills the table whatever its verdict.
+            s.gProgramTable.set(0, 0, QStringLiteral("read back"));
         });
         w.frmDisplayConfig = record("frmDisplayConfig", [this](AppState& s) {
             seenRet = s.gRet;
@@ -379,6 +379,8 @@ TEST_F(MainWindowTest, RetrieveFromTheDeviceOpensTheEditorOnlyWhenVerified)
             << unverified;
         EXPECT_EQ(opened.seenTransferMode, 1);
         EXPECT_EQ(main.sbMain1->panelText(2), QStringLiteral("Uploading KQ-7400 Data"));
+        // The next command starts from nothing, not from an unverified reading.
+        EXPECT_EQ(env.state().gProgramTable, ProgramTable()) << unverified;
     }
 
     opened.log.clear();
