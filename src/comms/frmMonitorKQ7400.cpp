@@ -599,7 +599,7 @@ void frmMonitorKQ7400::mnuGetDLRecords_Click()
             QStringLiteral("Not Connected"));
         return;
     }
-    open(m_services.windows.frmGetDatalogRecord);
+    openWindow(m_services.windows.frmGetDatalogRecord);
 }
 
 void frmMonitorKQ7400::mnuEditConfig_Click()
@@ -612,7 +612,7 @@ void frmMonitorKQ7400::mnuEditConfig_Click()
             QStringLiteral("Connected!"));
         return;
     }
-    open(m_services.windows.frmKQ7400ModemConfig);
+    openWindow(m_services.windows.frmKQ7400ModemConfig);
 }
 
 void frmMonitorKQ7400::mnuDLDBViewEdit_Click()
@@ -627,15 +627,15 @@ void frmMonitorKQ7400::mnuDLDBViewEdit_Click()
 
 void frmMonitorKQ7400::mnuChartDatalogs_Click()
 {
-    open(m_services.windows.frmChartDatalogs);
+    openWindow(m_services.windows.frmChartDatalogs);
 }
 
 void frmMonitorKQ7400::mnuCompactDB_Click()
 {
-    open(m_services.windows.frmCompactDB);
+    openWindow(m_services.windows.frmCompactDB);
 }
 
-void frmMonitorKQ7400::open(const WindowOpeners::Opener& opener)
+void frmMonitorKQ7400::openWindow(const WindowOpeners::Opener& opener)
 {
     if (opener)
         opener(m_services, this);

@@ -103,7 +103,7 @@ private:
     void setBoxes(const QString& text);
     void setStatusLamp(const QString& statusLine);
     void updateCommands();
-    void open(const WindowOpeners::Opener& opener);
+    void openWindow(const WindowOpeners::Opener& opener);
     // Places the call and waits for it; true once it is connected.
     bool dial();
     void runSnapshot();
