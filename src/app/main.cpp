@@ -5,6 +5,7 @@
 #include <Services.h>
 #include <SettingsStore.h>
 #include <Startup.h>
+#include <WizardSteps.h>
 #include <frm3Button.h>
 #include <frmBrowser.h>
 #include <frmChartDatalogs.h>
@@ -16,7 +17,6 @@
 #include <frmMonitorKQ7400.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
-#include <WizardSteps.h>
 
 #include <QApplication>
 #include <memory>

@@ -83,8 +83,7 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
 
     if (Tapi1) {
         connect(Tapi1.get(), &Telephony::CallState, this, &frmHostMode::Tapi1_CallState);
-        connect(Tapi1.get(), &Telephony::PlaceCallDone, this,
-                &frmHostMode::Tapi1_PlaceCallDone);
+        connect(Tapi1.get(), &Telephony::PlaceCallDone, this, &frmHostMode::Tapi1_PlaceCallDone);
     }
 
     auto* top = new QGridLayout;

@@ -27,8 +27,8 @@ struct WindowOpeners
     Opener frmHostMode;       // host mode
 
     // Windows of the monitor that other work builds; the monitor opens them through these.
-    Opener frmGetDatalogRecord;    // datalog record viewer
-    Opener frmKQ7400ModemConfig;   // the device modem's set-up
+    Opener frmGetDatalogRecord;   // datalog record viewer
+    Opener frmKQ7400ModemConfig;  // the device modem's set-up
 
     // Datalog database windows, opened from the monitor and the datalog viewer.
     RecordFormOpener frmtblDatalogs;  // record form

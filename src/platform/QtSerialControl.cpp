@@ -37,7 +37,8 @@ QtSerialControl::~QtSerialControl() = default;
 
 QString QtSerialControl::deviceForPort(int port)
 {
-    const QString mapped = qEnvironmentVariable(qPrintable(QStringLiteral("KQ7400_COM%1").arg(port)));
+    const QString mapped =
+        qEnvironmentVariable(qPrintable(QStringLiteral("KQ7400_COM%1").arg(port)));
     if (!mapped.isEmpty())
         return mapped;
 #ifdef Q_OS_WIN

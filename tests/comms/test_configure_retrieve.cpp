@@ -4,10 +4,10 @@
 #include <frmMain.h>
 #include <frmTransferData.h>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace kq;
 using namespace kq::test;
