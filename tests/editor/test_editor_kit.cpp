@@ -175,7 +175,8 @@ TEST_F(EditorKitTest, AMendedBoxLetsSaveThrough)
     QTest::keyClick(step->a, Qt::Key_S, Qt::AltModifier);
     QTest::keyClicks(step->a, QStringLiteral("5"));  // "55"
     QTest::keyClick(step->a, Qt::Key_S, Qt::AltModifier);
-    QTest::qWait(150);
+    // Alt+letter clicks the button after a short animation; a loaded machine may take longer.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return step->saved != 0; }, 5000));
     EXPECT_EQ(step->saved, 1);
 }
 

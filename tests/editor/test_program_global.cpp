@@ -116,8 +116,8 @@ TEST_F(ProgramGlobalTest, ARefusedNodeBlocksSaveOnEveryKeyboardRoute)
 
     QTest::keyClicks(w->medAnnNodeNumber, QStringLiteral("99"));
     QTest::keyClick(w->medAnnNodeNumber, Qt::Key_S, Qt::AltModifier);
-    QTest::qWait(150);
-    EXPECT_EQ(cell(117, 3), QStringLiteral("099"));
+    // Alt+letter clicks the button after a short animation; a loaded machine may take longer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell(117, 3) == QStringLiteral("099"); }, 5000));
 }
 
 TEST_F(ProgramGlobalTest, AShortIntervalIsWarnedAboutButStored)
