@@ -74,30 +74,6 @@ int valueField(int subset)
 }
 }  // namespace
 
-const std::vector<int>& ChartData::pointFields()
-{
-    static const std::vector<int> fields = [] {
-        std::vector<int> f{DatalogRecord::kDate, DatalogRecord::kTime};
-        for (int s = 0; s < kSubsetCount; ++s)
-            f.push_back(valueField(s));
-        return f;
-    }();
-    return fields;
-}
-
-const std::vector<int>& ChartData::legendFields()
-{
-    static const std::vector<int> fields = [] {
-        std::vector<int> f;
-        for (int s = 0; s < kSubsetCount; ++s) {
-            f.push_back(valueField(s) - 1);
-            f.push_back(valueField(s) + 1);
-        }
-        return f;
-    }();
-    return fields;
-}
-
 void ChartData::setLegends(const DatalogRecord& first)
 {
     for (int s = 0; s < kSubsetCount; ++s)

@@ -29,10 +29,6 @@ struct ChartData
     std::array<QString, kSubsetCount> legends;            // empty: the channel has no label
 
     int pointCount() const { return static_cast<int>(pointLabels.size()); }
-    // The fields a point needs (values, date and time) and those the legends need (labels and
-    // units), so a long history is read without the rest.
-    static const std::vector<int>& pointFields();
-    static const std::vector<int>& legendFields();
     // Adds a record as the next point.
     void append(const DatalogRecord& record);
     // Every legend from the site's first record.

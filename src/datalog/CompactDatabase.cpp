@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <atomic>
 #include <filesystem>
-#include <map>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -74,32 +73,30 @@ bool isBusy(const QSqlError& e)
     return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
 }
 
-// Rows of every table, by table name.
-std::optional<std::map<QString, qint64>> rowCounts(const QSqlDatabase& db, QString& error)
+// What the copy must hold as the database does: the same tables, and as many rows in those our
+// schema fills (the records and the ID sequence).
+std::optional<QStringList> contents(const QSqlDatabase& db, QString& error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+    if (!q.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
         error = errorText(q.lastError());
         return std::nullopt;
     }
-    QStringList tables;
+    QStringList out;
     while (q.next())
-        tables << q.value(0).toString();
+        out << q.value(0).toString();
     q.finish();
-    std::map<QString, qint64> counts;
-    for (const QString& table : tables) {
-        QString quoted = table;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"") + quoted + QLatin1Char('"')) ||
-            !q.next()) {
-            error = errorText(q.lastError());
-            return std::nullopt;
-        }
-        counts[table] = q.value(0).toLongLong();
-        q.finish();
+    if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM tblDatalogs), "
+                               "(SELECT COUNT(*) FROM sqlite_sequence)")) ||
+        !q.next()) {
+        error = errorText(q.lastError());
+        return std::nullopt;
     }
-    return counts;
+    out << q.value(0).toString() << q.value(1).toString();
+    q.finish();
+    return out;
 }
 
 // Flushes a file (or, on Unix, a folder's entries) to the disk.
@@ -176,7 +173,7 @@ CompactResult CompactDatabase(const QString& databasePath,
             return failed(Outcome::Failed, errorText(q.lastError()));
 
         QString error;
-        const auto before = rowCounts(db, error);
+        const auto before = contents(db, error);
         if (!before)
             return failed(Outcome::Failed, error);
 
@@ -202,7 +199,7 @@ CompactResult CompactDatabase(const QString& databasePath,
                         c.value(0).toString() == QLatin1String("ok");
                 c.finish();
             }
-            const auto after = whole ? rowCounts(cdb, error) : std::nullopt;
+            const auto after = whole ? contents(cdb, error) : std::nullopt;
             if (!whole || !after || *after != *before || !passes(CompactStep::Check))
                 return failed(Outcome::Failed,
                               QStringLiteral("The compacted copy did not match the database."));

@@ -66,19 +66,156 @@ constexpr std::array<DatalogField, DatalogRecord::kFieldCount> kFields{{
     {"Reserved4", "Reserved4:", 20},
 }};
 
-QString columnList()
+// Every statement is whole text: the column names are spelt out, never joined at run time,
+// and every value is bound. The column order is that of the fields above (a test holds them to
+// it), with DateKey, the date as yyyy-mm-dd for sorting and ranges, after Date.
+constexpr char kCreateTable[] =
+    "CREATE TABLE tblDatalogs (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "Site TEXT NOT NULL DEFAULT '' COLLATE NOCASE, Date TEXT NOT NULL DEFAULT '', "
+    "DateKey TEXT, Time TEXT NOT NULL DEFAULT '', Record TEXT NOT NULL DEFAULT '', "
+    "Status TEXT NOT NULL DEFAULT '', HSLabel1 TEXT NOT NULL DEFAULT '', "
+    "HSValue1 TEXT NOT NULL DEFAULT '', HSUnits1 TEXT NOT NULL DEFAULT '', "
+    "HSLabel2 TEXT NOT NULL DEFAULT '', HSValue2 TEXT NOT NULL DEFAULT '', "
+    "HSUnits2 TEXT NOT NULL DEFAULT '', HSLabel3 TEXT NOT NULL DEFAULT '', "
+    "HSValue3 TEXT NOT NULL DEFAULT '', HSUnits3 TEXT NOT NULL DEFAULT '', "
+    "VSLabel11 TEXT NOT NULL DEFAULT '', VSValue11 TEXT NOT NULL DEFAULT '', "
+    "VSUnits11 TEXT NOT NULL DEFAULT '', VSLabel12 TEXT NOT NULL DEFAULT '', "
+    "VSValue12 TEXT NOT NULL DEFAULT '', VSUnits12 TEXT NOT NULL DEFAULT '', "
+    "VSLabel13 TEXT NOT NULL DEFAULT '', VSValue13 TEXT NOT NULL DEFAULT '', "
+    "VSUnits13 TEXT NOT NULL DEFAULT '', VSLabel14 TEXT NOT NULL DEFAULT '', "
+    "VSValue14 TEXT NOT NULL DEFAULT '', VSUnits14 TEXT NOT NULL DEFAULT '', "
+    "VSLabel21 TEXT NOT NULL DEFAULT '', VSValue21 TEXT NOT NULL DEFAULT '', "
+    "VSUnits21 TEXT NOT NULL DEFAULT '', VSLabel22 TEXT NOT NULL DEFAULT '', "
+    "VSValue22 TEXT NOT NULL DEFAULT '', VSUnits22 TEXT NOT NULL DEFAULT '', "
+    "VSLabel23 TEXT NOT NULL DEFAULT '', VSValue23 TEXT NOT NULL DEFAULT '', "
+    "VSUnits23 TEXT NOT NULL DEFAULT '', VSLabel24 TEXT NOT NULL DEFAULT '', "
+    "VSValue24 TEXT NOT NULL DEFAULT '', VSUnits24 TEXT NOT NULL DEFAULT '', "
+    "FirstFault TEXT NOT NULL DEFAULT '', FaultChannel TEXT NOT NULL DEFAULT '', "
+    "FaultLabel TEXT NOT NULL DEFAULT '', FaultTime TEXT NOT NULL DEFAULT '', "
+    "Reserved1 TEXT NOT NULL DEFAULT '', Reserved2 TEXT NOT NULL DEFAULT '', "
+    "Reserved3 TEXT NOT NULL DEFAULT '', Reserved4 TEXT NOT NULL DEFAULT '', "
+    "UNIQUE (Site, Date, Time))";
+
+constexpr char kCreateRecordView[] =
+    "CREATE VIEW qrytblDatalogs AS SELECT ID, Site, Date, Time, Record, Status, "
+    "HSLabel1, HSValue1, HSUnits1, HSLabel2, HSValue2, HSUnits2, HSLabel3, "
+    "HSValue3, HSUnits3, VSLabel11, VSValue11, VSUnits11, VSLabel12, VSValue12, "
+    "VSUnits12, VSLabel13, VSValue13, VSUnits13, VSLabel14, VSValue14, VSUnits14, "
+    "VSLabel21, VSValue21, VSUnits21, VSLabel22, VSValue22, VSUnits22, VSLabel23, "
+    "VSValue23, VSUnits23, VSLabel24, VSValue24, VSUnits24, FirstFault, "
+    "FaultChannel, FaultLabel, FaultTime, Reserved1, Reserved2, Reserved3, "
+    "Reserved4 FROM tblDatalogs";
+
+constexpr char kSelectRecord[] =
+    "SELECT ID, Site, Date, Time, Record, Status, HSLabel1, HSValue1, HSUnits1, "
+    "HSLabel2, HSValue2, HSUnits2, HSLabel3, HSValue3, HSUnits3, VSLabel11, "
+    "VSValue11, VSUnits11, VSLabel12, VSValue12, VSUnits12, VSLabel13, VSValue13, "
+    "VSUnits13, VSLabel14, VSValue14, VSUnits14, VSLabel21, VSValue21, VSUnits21, "
+    "VSLabel22, VSValue22, VSUnits22, VSLabel23, VSValue23, VSUnits23, VSLabel24, "
+    "VSValue24, VSUnits24, FirstFault, FaultChannel, FaultLabel, FaultTime, "
+    "Reserved1, Reserved2, Reserved3, Reserved4 FROM tblDatalogs WHERE ID = ?";
+
+constexpr char kSelectSiteRecords[] =
+    "SELECT ID, Site, Date, Time, Record, Status, HSLabel1, HSValue1, HSUnits1, "
+    "HSLabel2, HSValue2, HSUnits2, HSLabel3, HSValue3, HSUnits3, VSLabel11, "
+    "VSValue11, VSUnits11, VSLabel12, VSValue12, VSUnits12, VSLabel13, VSValue13, "
+    "VSUnits13, VSLabel14, VSValue14, VSUnits14, VSLabel21, VSValue21, VSUnits21, "
+    "VSLabel22, VSValue22, VSUnits22, VSLabel23, VSValue23, VSUnits23, VSLabel24, "
+    "VSValue24, VSUnits24, FirstFault, FaultChannel, FaultLabel, FaultTime, "
+    "Reserved1, Reserved2, Reserved3, "
+    "Reserved4 FROM tblDatalogs WHERE Site = ? ORDER BY DateKey, Time, ID LIMIT ?";
+
+constexpr char kSelectSitePoints[] =
+    "SELECT ID, Date, Time, HSValue1, HSValue2, HSValue3, VSValue11, VSValue12, "
+    "VSValue13, VSValue14, VSValue21, VSValue22, VSValue23, "
+    "VSValue24 FROM tblDatalogs WHERE Site = ? ORDER BY DateKey, Time, ID LIMIT ?";
+
+constexpr char kSelectSiteLegends[] =
+    "SELECT ID, HSLabel1, HSUnits1, HSLabel2, HSUnits2, HSLabel3, HSUnits3, "
+    "VSLabel11, VSUnits11, VSLabel12, VSUnits12, VSLabel13, VSUnits13, VSLabel14, "
+    "VSUnits14, VSLabel21, VSUnits21, VSLabel22, VSUnits22, VSLabel23, VSUnits23, "
+    "VSLabel24, VSUnits24 FROM tblDatalogs WHERE Site = ? ORDER BY DateKey, Time, "
+    "ID LIMIT ?";
+
+constexpr char kInsertRecord[] =
+    "INSERT INTO tblDatalogs (Site, Date, Time, Record, Status, HSLabel1, "
+    "HSValue1, HSUnits1, HSLabel2, HSValue2, HSUnits2, HSLabel3, HSValue3, "
+    "HSUnits3, VSLabel11, VSValue11, VSUnits11, VSLabel12, VSValue12, VSUnits12, "
+    "VSLabel13, VSValue13, VSUnits13, VSLabel14, VSValue14, VSUnits14, VSLabel21, "
+    "VSValue21, VSUnits21, VSLabel22, VSValue22, VSUnits22, VSLabel23, VSValue23, "
+    "VSUnits23, VSLabel24, VSValue24, VSUnits24, FirstFault, FaultChannel, "
+    "FaultLabel, FaultTime, Reserved1, Reserved2, Reserved3, Reserved4, "
+    "DateKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)";
+
+constexpr char kUpdateRecord[] =
+    "UPDATE tblDatalogs SET Site = ?, Date = ?, Time = ?, Record = ?, Status = ?, "
+    "HSLabel1 = ?, HSValue1 = ?, HSUnits1 = ?, HSLabel2 = ?, HSValue2 = ?, "
+    "HSUnits2 = ?, HSLabel3 = ?, HSValue3 = ?, HSUnits3 = ?, VSLabel11 = ?, "
+    "VSValue11 = ?, VSUnits11 = ?, VSLabel12 = ?, VSValue12 = ?, VSUnits12 = ?, "
+    "VSLabel13 = ?, VSValue13 = ?, VSUnits13 = ?, VSLabel14 = ?, VSValue14 = ?, "
+    "VSUnits14 = ?, VSLabel21 = ?, VSValue21 = ?, VSUnits21 = ?, VSLabel22 = ?, "
+    "VSValue22 = ?, VSUnits22 = ?, VSLabel23 = ?, VSValue23 = ?, VSUnits23 = ?, "
+    "VSLabel24 = ?, VSValue24 = ?, VSUnits24 = ?, FirstFault = ?, "
+    "FaultChannel = ?, FaultLabel = ?, FaultTime = ?, Reserved1 = ?, "
+    "Reserved2 = ?, Reserved3 = ?, Reserved4 = ?, DateKey = ? WHERE ID = ?";
+
+constexpr char kCountRange[] =
+    "SELECT COUNT(*) FROM tblDatalogs WHERE Site = ? AND DateKey BETWEEN ? AND ?";
+constexpr char kDeleteRange[] =
+    "DELETE FROM tblDatalogs WHERE Site = ? AND DateKey BETWEEN ? AND ?";
+
+static_assert(kApplicationId == 1263613748 && DatalogDatabase::kSchemaVersion == 1,
+              "the PRAGMA texts below spell these numbers out");
+constexpr char kSetApplicationId[] = "PRAGMA application_id = 1263613748";
+constexpr char kSetSchemaVersion[] = "PRAGMA user_version = 1";
+
+// The fields each site read fills, in the order of its statement's columns after ID.
+const std::vector<int>& siteFieldIndexes(SiteFields fields)
 {
-    QStringList names;
-    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
-        names << QString::fromLatin1(kFields[static_cast<size_t>(i)].name);
-    return names.join(QStringLiteral(", "));
+    static const std::vector<int> all = [] {
+        std::vector<int> f;
+        for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+            f.push_back(i);
+        return f;
+    }();
+    static const std::vector<int> points = [] {
+        std::vector<int> f{DatalogRecord::kDate, DatalogRecord::kTime};
+        for (int k = 0; k < DatalogRecord::kChannels; ++k)
+            f.push_back(DatalogRecord::kFirstChannel + 3 * k + 1);
+        return f;
+    }();
+    static const std::vector<int> legends = [] {
+        std::vector<int> f;
+        for (int k = 0; k < DatalogRecord::kChannels; ++k) {
+            f.push_back(DatalogRecord::kFirstChannel + 3 * k);
+            f.push_back(DatalogRecord::kFirstChannel + 3 * k + 2);
+        }
+        return f;
+    }();
+    switch (fields) {
+        case SiteFields::Points:
+            return points;
+        case SiteFields::Legends:
+            return legends;
+        case SiteFields::All:
+            break;
+    }
+    return all;
 }
 
-const QString& selectRecord()
+const char* siteStatement(SiteFields fields)
 {
-    static const QString sql =
-        QStringLiteral("SELECT ID, ") + columnList() + QStringLiteral(" FROM tblDatalogs ");
-    return sql;
+    switch (fields) {
+        case SiteFields::Points:
+            return kSelectSitePoints;
+        case SiteFields::Legends:
+            return kSelectSiteLegends;
+        case SiteFields::All:
+            break;
+    }
+    return kSelectSiteRecords;
 }
 
 void fillFromRow(const QSqlQuery& q, DatalogRecord& r)
@@ -218,30 +355,20 @@ bool DatalogDatabase::open()
 bool DatalogDatabase::createSchema()
 {
     QSqlDatabase db = connection();
-    QStringList columns;
-    for (int i = 1; i < DatalogRecord::kFieldCount; ++i) {
-        const QString col = QString::fromLatin1(kFields[static_cast<size_t>(i)].name);
-        columns << col + QStringLiteral(" TEXT NOT NULL DEFAULT ''") +
-                       (i == DatalogRecord::kSite ? QStringLiteral(" COLLATE NOCASE") : QString());
-        if (i == DatalogRecord::kDate)
-            columns << QStringLiteral("DateKey TEXT");
-    }
-    const QStringList statements{
-        QStringLiteral("CREATE TABLE tblDatalogs (ID INTEGER PRIMARY KEY AUTOINCREMENT, ") +
-            columns.join(QStringLiteral(", ")) + QStringLiteral(", UNIQUE (Site, Date, Time))"),
-        QStringLiteral("CREATE INDEX ixDatalogsSiteDate ON tblDatalogs (Site, DateKey, Time)"),
-        QStringLiteral("CREATE INDEX ixDatalogsDate ON tblDatalogs (DateKey)"),
-        QStringLiteral("CREATE VIEW qrytblDatalogs AS SELECT ID, ") + columnList() +
-            QStringLiteral(" FROM tblDatalogs"),
-        QStringLiteral("CREATE VIEW qrySite AS SELECT DISTINCT Site FROM tblDatalogs"),
-        QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
-        QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion),
+    const char* const statements[] = {
+        kCreateTable,
+        "CREATE INDEX ixDatalogsSiteDate ON tblDatalogs (Site, DateKey, Time)",
+        "CREATE INDEX ixDatalogsDate ON tblDatalogs (DateKey)",
+        kCreateRecordView,
+        "CREATE VIEW qrySite AS SELECT DISTINCT Site FROM tblDatalogs",
+        kSetApplicationId,
+        kSetSchemaVersion,
     };
     if (!db.transaction())
         return fail(QStringLiteral("The database cannot be set up."), errorText(db.lastError()));
     QSqlQuery q(db);
-    for (const QString& sql : statements) {
-        if (!q.exec(sql)) {
+    for (const char* sql : statements) {
+        if (!q.exec(QLatin1String(sql))) {
             const QString detail = errorText(q.lastError());
             db.rollback();
             return fail(QStringLiteral("The database cannot be set up."), detail);
@@ -278,34 +405,22 @@ std::vector<DatalogRecord> DatalogDatabase::siteRecords(const QString& site)
 
 bool DatalogDatabase::visitSiteRecords(const QString& site,
                                        const std::function<void(const DatalogRecord&)>& visit,
-                                       const std::vector<int>& fields, int limit)
+                                       SiteFields fields, int limit)
 {
-    QString sql = selectRecord();
-    if (!fields.empty()) {
-        QStringList names;
-        for (int f : fields)
-            names << QString::fromLatin1(kFields.at(static_cast<size_t>(f)).name);
-        sql = QStringLiteral("SELECT ID, ") + names.join(QStringLiteral(", ")) +
-              QStringLiteral(" FROM tblDatalogs ");
-    }
-    sql += QStringLiteral("WHERE Site = ? ORDER BY DateKey, Time, ID");
-    if (limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(limit);
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    q.prepare(sql);
+    q.prepare(QLatin1String(siteStatement(fields)));
     q.addBindValue(site);
+    // A negative limit is none.
+    q.addBindValue(limit > 0 ? limit : -1);
     if (!q.exec())
         return fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+    const std::vector<int>& filled = siteFieldIndexes(fields);
     DatalogRecord r;
     while (q.next()) {
-        if (fields.empty()) {
-            fillFromRow(q, r);
-        } else {
-            r.ID = q.value(0).toLongLong();
-            for (size_t i = 0; i < fields.size(); ++i)
-                r[fields[i]] = q.value(int(i) + 1).toString();
-        }
+        r.ID = q.value(0).toLongLong();
+        for (size_t i = 0; i < filled.size(); ++i)
+            r[filled[i]] = q.value(int(i) + 1).toString();
         visit(r);
     }
     return true;
@@ -329,7 +444,7 @@ std::optional<DatalogRecord> DatalogDatabase::record(qint64 id)
 {
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    q.prepare(selectRecord() + QStringLiteral("WHERE ID = ?"));
+    q.prepare(QLatin1String(kSelectRecord));
     q.addBindValue(id);
     if (!q.exec()) {
         fail(QStringLiteral("The record cannot be read."), errorText(q.lastError()));
@@ -363,19 +478,12 @@ DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
 {
     record.fitWidths();
     QSqlDatabase db = connection();
-    static const QString sql = [] {
-        QString marks;
-        for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
-            marks += QStringLiteral("?, ");
-        return QStringLiteral("INSERT INTO tblDatalogs (") + columnList() +
-               QStringLiteral(", DateKey) VALUES (") + marks + QStringLiteral("?)");
-    }();
     if (!db.transaction()) {
         fail(QStringLiteral("The record cannot be stored."), errorText(db.lastError()));
         return InsertResult::Failed;
     }
     QSqlQuery q(db);
-    q.prepare(sql);
+    q.prepare(QLatin1String(kInsertRecord));
     for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
         q.addBindValue(text(record[i]));
     const QString key = DateKey(record[DatalogRecord::kDate]);
@@ -405,20 +513,12 @@ bool DatalogDatabase::update(const DatalogRecord& record)
 {
     DatalogRecord r = record;
     r.fitWidths();
-    static const QString sql = [] {
-        QStringList sets;
-        for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
-            sets << QString::fromLatin1(kFields[static_cast<size_t>(i)].name) +
-                        QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE tblDatalogs SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(", DateKey = ? WHERE ID = ?");
-    }();
     QVariantList values;
     for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
         values << text(r[i]);
     const QString key = DateKey(r[DatalogRecord::kDate]);
     values << (key.isEmpty() ? QVariant() : QVariant(key)) << r.ID;
-    return runInTransaction(sql, values);
+    return runInTransaction(QLatin1String(kUpdateRecord), values);
 }
 
 bool DatalogDatabase::remove(qint64 id)
@@ -460,7 +560,6 @@ bool DatalogDatabase::removeAll()
 }
 
 namespace {
-const QString kRangeWhere = QStringLiteral(" WHERE Site = ? AND DateKey BETWEEN ? AND ?");
 QVariantList rangeValues(const QString& site, const QDate& from, const QDate& to)
 {
     return {site, from.toString(QStringLiteral("yyyy-MM-dd")),
@@ -470,14 +569,12 @@ QVariantList rangeValues(const QString& site, const QDate& from, const QDate& to
 
 qint64 DatalogDatabase::countRange(const QString& site, const QDate& from, const QDate& to)
 {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM tblDatalogs") + kRangeWhere,
-                  rangeValues(site, from, to));
+    return scalar(QLatin1String(kCountRange), rangeValues(site, from, to));
 }
 
 bool DatalogDatabase::removeRange(const QString& site, const QDate& from, const QDate& to)
 {
-    return runInTransaction(QStringLiteral("DELETE FROM tblDatalogs") + kRangeWhere,
-                            rangeValues(site, from, to));
+    return runInTransaction(QLatin1String(kDeleteRange), rangeValues(site, from, to));
 }
 
 std::optional<qint64> DatalogDatabase::findId(qint64 id)

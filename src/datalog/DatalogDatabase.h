@@ -60,6 +60,10 @@ struct DatalogRecord
     void fitWidths();
 };
 
+// Which fields a read of a site's records fills: every field, the date, time and eleven values
+// that the chart draws, or the eleven labels and units of its legends.
+enum class SiteFields { All, Points, Legends };
+
 class DatalogDatabase
 {
 public:
@@ -88,11 +92,11 @@ public:
     // The records of one site (any letter case), ordered by date, time and ID.
     std::vector<DatalogRecord> siteRecords(const QString& site);
     // The same records handed one at a time to visit (the record is reused between rows), so a
-    // long history need not be held whole; false when they cannot be read. With fields given,
-    // only those fields are read (the others stay empty), and with a limit only so many records.
+    // long history need not be held whole; false when they cannot be read. Only the chosen
+    // fields are read (the others stay empty), and with a limit only so many records.
     bool visitSiteRecords(const QString& site,
                           const std::function<void(const DatalogRecord&)>& visit,
-                          const std::vector<int>& fields = {}, int limit = 0);
+                          SiteFields fields = SiteFields::All, int limit = 0);
 
     // Every ID in ascending order: the record form's navigation order.
     std::vector<qint64> ids();

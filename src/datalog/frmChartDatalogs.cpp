@@ -313,10 +313,9 @@ void frmChartDatalogs::GraphData()
         const WaitCursor hourglass(true);
         read = m_db->visitSiteRecords(
                    m_site, [&data](const DatalogRecord& r) { data.setLegends(r); },
-                   ChartData::legendFields(), 1) &&
+                   SiteFields::Legends, 1) &&
                m_db->visitSiteRecords(
-                   m_site, [&data](const DatalogRecord& r) { data.append(r); },
-                   ChartData::pointFields());
+                   m_site, [&data](const DatalogRecord& r) { data.append(r); }, SiteFields::Points);
     }
     if (!read || data.pointCount() == 0) {
         m_services.prompts().MsgBox(

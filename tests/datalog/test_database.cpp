@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace kq;
 using namespace kq::test;
@@ -56,6 +57,60 @@ TEST_F(DatabaseTest, NewFileHoldsTheTableAndBothViews)
     ASSERT_TRUE(back);
     EXPECT_EQ((*back)[DatalogRecord::kSite], QString(30, QLatin1Char('S')));  // width kept
     EXPECT_EQ(back->values, r.values);
+}
+
+// Every statement spells its columns out: each field must come back in its own place, whether
+// stored, changed or read with the chart's narrower column sets.
+TEST_F(DatabaseTest, EveryStatementKeepsEachFieldInItsPlace)
+{
+    DatalogDatabase db(path());
+    ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+    auto distinct = [](const QString& prefix) {
+        DatalogRecord r;
+        for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+            r[i] = prefix + QString::number(i);
+        r[DatalogRecord::kSite] = QStringLiteral("SITE");
+        r[DatalogRecord::kDate] = QStringLiteral("09/18/2001");
+        return r;
+    };
+    DatalogRecord r = distinct(QStringLiteral("F"));
+    ASSERT_EQ(db.insert(r), DatalogDatabase::InsertResult::Inserted);
+    EXPECT_EQ(db.record(r.ID)->values, r.values);
+
+    DatalogRecord changed = distinct(QStringLiteral("G"));
+    changed.ID = r.ID;
+    ASSERT_TRUE(db.update(changed));
+    EXPECT_EQ(db.record(r.ID)->values, changed.values);
+    ASSERT_EQ(db.siteRecords(QStringLiteral("site")).size(), 1u);
+    EXPECT_EQ(db.siteRecords(QStringLiteral("site"))[0].values, changed.values);
+
+    struct Case
+    {
+        SiteFields fields;
+        std::function<bool(const QString& name)> reads;
+    };
+    const Case cases[] = {
+        {SiteFields::Points,
+         [](const QString& n) {
+             return n == QLatin1String("Date") || n == QLatin1String("Time") ||
+                    n.contains(QLatin1String("Value"));
+         }},
+        {SiteFields::Legends,
+         [](const QString& n) {
+             return (n.startsWith(QLatin1String("HS")) || n.startsWith(QLatin1String("VS"))) &&
+                    (n.contains(QLatin1String("Label")) || n.contains(QLatin1String("Units")));
+         }},
+    };
+    for (const Case& c : cases) {
+        DatalogRecord read;
+        ASSERT_TRUE(db.visitSiteRecords(
+            QStringLiteral("SITE"), [&read](const DatalogRecord& v) { read = v; }, c.fields));
+        EXPECT_EQ(read.ID, r.ID);
+        for (int i = 1; i < DatalogRecord::kFieldCount; ++i) {
+            const QString name = QLatin1String(DatalogRecord::fields()[size_t(i)].name);
+            EXPECT_EQ(read[i], c.reads(name) ? changed[i] : QString()) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(DatabaseTest, SameSiteDateAndTimeIsRefusedAsDuplicateWhateverTheCase)
