@@ -7,7 +7,6 @@
 #include <TextRoutines.h>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -103,7 +102,7 @@ frmGetDatalogRecord::frmGetDatalogRecord(Services& services, QWidget* parent)
     Text1->setReadOnly(true);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Text1->setFont(FixedPitchFont());
 
     // The number check runs when the focus leaves the box for another control of this window,
     // except for Exit, which must close without a complaint about the number.
@@ -228,7 +227,7 @@ void frmGetDatalogRecord::cmdPrint_Click()
     // The title line, then a line holding CR LF (two empty lines), then the text exactly as
     // the box holds it.
     const QString document = kReportTitle + kCrLf + kCrLf + kCrLf + m_text;
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont font = FixedPitchFont();
     PrintCopies(m_services, [&](const PrinterChoice& choice) {
         return m_services.printer().printText(choice, QStringLiteral("KQ-7400 Datalog Report"),
                                               document, font);

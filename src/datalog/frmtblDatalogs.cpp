@@ -9,7 +9,6 @@
 #include <Services.h>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +122,7 @@ frmtblDatalogs::~frmtblDatalogs()
 void frmtblDatalogs::buildFields(QWidget* page)
 {
     const auto& fields = DatalogRecord::fields();
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = FixedPitchFont();
     for (int i = 0; i < DatalogRecord::kFieldCount; ++i) {
         const DatalogField& f = fields[static_cast<size_t>(i)];
         auto* box = new QLineEdit(page);
@@ -383,7 +382,7 @@ void frmtblDatalogs::cmdPrint_Click()
     for (int f = DatalogRecord::kFirstFault; f < DatalogRecord::kFieldCount; ++f)
         lines << text(f);
     const QString document = lines.join(kCrLf);
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont font = FixedPitchFont();
     PrintCopies(m_services, [&](const PrinterChoice& choice) {
         return m_services.printer().printText(choice, QStringLiteral("KQ-7400 Database Datalog"),
                                               document, font);
