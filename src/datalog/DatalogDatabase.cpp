@@ -218,17 +218,12 @@ const char* siteStatement(SiteFields fields)
     return kSelectSiteRecords;
 }
 
-void fillFromRow(const QSqlQuery& q, DatalogRecord& r)
-{
-    r.ID = q.value(0).toLongLong();
-    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
-        r[i] = q.value(i).toString();
-}
-
 DatalogRecord fromRow(const QSqlQuery& q)
 {
     DatalogRecord r;
-    fillFromRow(q, r);
+    r.ID = q.value(0).toLongLong();
+    for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
+        r[i] = q.value(i).toString();
     return r;
 }
 
@@ -249,16 +244,6 @@ QString errorText(const QSqlError& e)
 const std::array<DatalogField, DatalogRecord::kFieldCount>& DatalogRecord::fields()
 {
     return kFields;
-}
-
-int DatalogRecord::fieldIndex(const QString& name)
-{
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (name.compare(QLatin1String(kFields[static_cast<size_t>(i)].name),
-                         Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
 void DatalogRecord::fitWidths()
@@ -547,11 +532,6 @@ bool DatalogDatabase::runInTransaction(const QString& sql, const QVariantList& v
         return fail(QStringLiteral("The database cannot be changed."), detail);
     }
     return true;
-}
-
-qint64 DatalogDatabase::countAll()
-{
-    return count();
 }
 
 bool DatalogDatabase::removeAll()

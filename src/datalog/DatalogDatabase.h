@@ -48,8 +48,6 @@ struct DatalogRecord
     static constexpr int kFirstFault = 39;  // FirstFault ... Reserved4 up to field 46
 
     static const std::array<DatalogField, kFieldCount>& fields();
-    // The column index of a field name, or -1.
-    static int fieldIndex(const QString& name);
 
     qint64 ID = 0;                            // 0 until the database has numbered it
     std::array<QString, kFieldCount> values;  // values[0] unused; see ID
@@ -109,9 +107,8 @@ public:
     bool update(const DatalogRecord& record);
     bool remove(qint64 id);
 
-    // How many rows a bulk delete would remove (-1 on error), and the delete itself in one
-    // transaction: either every matching row goes or none does.
-    qint64 countAll();
+    // How many rows a bulk delete would remove (-1 on error; count() for all of them), and the
+    // delete itself in one transaction: either every matching row goes or none does.
     bool removeAll();
     qint64 countRange(const QString& site, const QDate& from, const QDate& to);
     bool removeRange(const QString& site, const QDate& from, const QDate& to);
