@@ -1,6 +1,7 @@
 #include "DatalogRetrieval.h"
 
 #include <DeviceCommands.h>
+#include <NumberingMaps.h>
 #include <Services.h>
 #include <TextRoutines.h>
 
@@ -10,11 +11,8 @@ namespace {
 
 const QString kNotANumber = QStringLiteral("-9999");
 
-}  // namespace
-
-DatalogRecord RecordFromPage(const QString& page)
+DatalogRecord recordFromReply(const DatalogReply& reply)
 {
-    const DatalogReply reply = DatalogReply::parse(page);
     DatalogRecord r;
     r[DatalogRecord::kSite] = Trim(reply.site);
     r[DatalogRecord::kRecord] = Trim(reply.record);
@@ -35,6 +33,13 @@ DatalogRecord RecordFromPage(const QString& page)
     return r;
 }
 
+}  // namespace
+
+DatalogRecord RecordFromPage(const QString& page)
+{
+    return recordFromReply(DatalogReply::parse(page));
+}
+
 DatalogRetrieval::DatalogRetrieval(Services& services, DatalogDatabase& database,
                                    RetrievalView& view)
     : m_services(services), m_database(database), m_view(view)
@@ -43,7 +48,7 @@ DatalogRetrieval::DatalogRetrieval(Services& services, DatalogDatabase& database
 
 QString DatalogRetrieval::selector(int record)
 {
-    return QStringLiteral("%1").arg(record, 3, 10, QLatin1Char('0'));
+    return ThreeDigits(record);
 }
 
 DatalogRetrieval::End DatalogRetrieval::run()
@@ -63,8 +68,9 @@ DatalogRetrieval::End DatalogRetrieval::run()
         if (s.gIndex != 0)
             return End::NoData;
 
-        DatalogRecord record = RecordFromPage(s.gReply);
-        s.gRecordFields = DatalogReply::parse(s.gReply).lines;
+        const DatalogReply reply = DatalogReply::parse(s.gReply);
+        s.gRecordFields = reply.lines;
+        DatalogRecord record = recordFromReply(reply);
         m_view.showRecord(record);
         switch (m_database.insert(record)) {
             case DatalogDatabase::InsertResult::Inserted:
