@@ -1,6 +1,7 @@
 #include "frmDisplayConfig.h"
 
 #include "ConfigSheet.h"
+#include "EditorKit.h"
 
 #include <DeviceCommands.h>
 #include <FileRoutines.h>
@@ -515,8 +516,7 @@ void frmDisplayConfig::PrintConfiguration()
 
 void openDisplayConfig(Services& services, QWidget* owner)
 {
-    frmDisplayConfig form(services, owner);
-    form.exec();
+    OpenModal<frmDisplayConfig>(services, owner);
 }
 
 }  // namespace kq
