@@ -1,5 +1,7 @@
 #include "ConfigSheet.h"
 
+#include "ChannelRules.h"
+
 #include <NumberingMaps.h>
 #include <ProgramTable.h>
 
@@ -39,18 +41,6 @@ std::pair<QString, QString> screenLine(const QString& line)
                                 ? QStringLiteral("--")
                                 : ScreenIndexToChannelName(QLatin1Char('0') + line.left(2));
     return {channel, line.mid(2)};
-}
-
-// The node number column of a module member, by its module.
-QString moduleNode(int row)
-{
-    if (row <= 41)
-        return QStringLiteral("50");
-    if (row <= 51)
-        return QStringLiteral("60");
-    if (row <= 61)
-        return QStringLiteral("70");
-    return QStringLiteral("80");
 }
 
 void putRow(ConfigSheet& sheet, int row, std::initializer_list<std::pair<int, QString>> cells)
@@ -119,7 +109,7 @@ void putChannel(ConfigSheet& sheet, const ProgramTable& t, int i)
         row[5] = QStringLiteral("SWITCH");
     else if (type == QLatin1String("N") || type == QLatin1String("S"))
         row[5] = QStringLiteral("DSM");
-    row[6] = moduleNode(i);
+    row[6] = ModuleNode(i);
 }
 
 }  // namespace

@@ -358,7 +358,7 @@ frmViewScreens::frmViewScreens(Services& services, QWidget* parent)
     : frmScreenLabels(services, parent, ScreenKind::View())
 {
     setObjectName(QStringLiteral("frmViewScreens"));
-    openNext = openConfigurationSheet;
+    openNext = openDisplayConfig;
     openPrevious = openHomeScreen;
     Form_Load();
 }
@@ -371,11 +371,6 @@ void openHomeScreen(Services& services, QWidget* owner)
 void openViewScreens(Services& services, QWidget* owner)
 {
     OpenModal<frmViewScreens>(services, owner);
-}
-
-void openConfigurationSheet(Services& services, QWidget* owner)
-{
-    openDisplayConfig(services, owner);
 }
 
 }  // namespace kq

@@ -12,7 +12,6 @@ void openProgramGlobal(Services& services, QWidget* owner);
 void openProgramChannels(Services& services, QWidget* owner);
 void openHomeScreen(Services& services, QWidget* owner);
 void openViewScreens(Services& services, QWidget* owner);
-// The wizard's last step: the configuration sheet.
-void openConfigurationSheet(Services& services, QWidget* owner);
+// The wizard's last step, the configuration sheet, is openDisplayConfig (frmDisplayConfig.h).
 
 }  // namespace kq

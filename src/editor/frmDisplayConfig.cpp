@@ -1,6 +1,7 @@
 #include "frmDisplayConfig.h"
 
 #include "ConfigSheet.h"
+#include "EditorKit.h"
 
 #include <DeviceCommands.h>
 #include <FileRoutines.h>
@@ -8,7 +9,6 @@
 #include <ProgramFile.h>
 #include <Services.h>
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -198,11 +198,6 @@ frmDisplayConfig::frmDisplayConfig(Services& services, QWidget* parent)
     Form_Load();
 }
 
-frmDisplayConfig::~frmDisplayConfig()
-{
-    setWaitCursor(false);
-}
-
 void frmDisplayConfig::buildGrid()
 {
     QTableWidget* grid = vsFlexGrid1;
@@ -333,7 +328,7 @@ void frmDisplayConfig::Command1_Click(int index)
         default:
             return;
     }
-    setWaitCursor(false);
+    m_waitCursor.set(false);
     if (index <= 2)
         SetStatusText(m_services, sbDisplayConfig, 1, kSelectOption);
 }
@@ -359,7 +354,7 @@ void frmDisplayConfig::ProgramKQ7400()
         s.gProgramTable = table;
         s.gUserComments = comments;
         s.gUploadCheck = 0;
-        setWaitCursor(true);
+        m_waitCursor.set(true);
         written = CreateProgramFile(1);
         if (!written)
             break;
@@ -375,7 +370,7 @@ void frmDisplayConfig::ProgramKQ7400()
     s.gUserComments = comments;
 
     if (written && s.gRunFlag != 0 && s.gUploadCheck != 1) {
-        setWaitCursor(false);
+        m_waitCursor.set(false);
         m_services.prompts().MsgBox(
             QStringLiteral("Programming Error Occurred!\r\nPlease Reprogram the KQ-7400"), mbOKOnly,
             QStringLiteral("Programming Error"));
@@ -478,7 +473,7 @@ bool frmDisplayConfig::CreateProgramFile(int download)
         repaint();
     }
 
-    setWaitCursor(true);
+    m_waitCursor.set(true);
     SetStatusText(m_services, sbDisplayConfig, 1,
                   QStringLiteral("Creating ") + s.gFileName + QStringLiteral(" Program File"));
     if (!SaveProgramFile(m_services, s.gFileName))
@@ -519,15 +514,9 @@ void frmDisplayConfig::PrintConfiguration()
     });
 }
 
-void frmDisplayConfig::setWaitCursor(bool on)
-{
-    m_waitCursor.set(on);
-}
-
 void openDisplayConfig(Services& services, QWidget* owner)
 {
-    frmDisplayConfig form(services, owner);
-    form.exec();
+    OpenModal<frmDisplayConfig>(services, owner);
 }
 
 }  // namespace kq

@@ -31,7 +31,6 @@ class frmDisplayConfig : public QDialog
     Q_OBJECT
 public:
     explicit frmDisplayConfig(Services& services, QWidget* parent = nullptr);
-    ~frmDisplayConfig() override;
 
     QLabel* Label1;
     QLabel* Label2;
@@ -77,7 +76,6 @@ private:
     void closeSharedFiles();
     void refuseCharacter();
     void unload();
-    void setWaitCursor(bool on);
 
     Services& m_services;
     SheetMode m_mode = kSheetWizardStep;
