@@ -240,7 +240,7 @@ void frmHostMode::cmdEnable_Click()
     gbCallConnected = false;
     gCallEnded = false;
     setBusy(false);
-    m_answerResult = Tapi1->AnswerCalls(&comm);
+    Tapi1->AnswerCalls(&comm);
 
     Clock& clock = m_services.clock();
     gCounter = 0;
