@@ -128,7 +128,7 @@ void frmProperties::Form_Load()
     cboSiteName->clear();
     m_records.clear();
     QFile file(phoneBookPath());
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly)) {
         m_records = ReadPhoneBook(file.readAll());
         for (const PhoneRecord& record : m_records)
             cboSiteName->addItem(record.site);
