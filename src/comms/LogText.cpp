@@ -1,6 +1,5 @@
 #include "LogText.h"
 
-#include <QApplication>
 #include <QScrollBar>
 #include <QTextCursor>
 

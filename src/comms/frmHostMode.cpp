@@ -26,14 +26,6 @@ const QString kCheckingText = QStringLiteral("Checking Modem Auto Answer Status"
 const QString kSettingText = QStringLiteral("Setting Modem to Auto Answer Mode");
 const QString kInvalidModem = QStringLiteral("Invalid Modem Selection");
 
-QPushButton* namedButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QLabel* caption(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
@@ -58,7 +50,7 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
     cboDevice = new QComboBox(this);
     cboDevice->setObjectName(QStringLiteral("cboDevice"));
     connect(cboDevice, &QComboBox::activated, this, [this] { cboDevice_Validate(); });
-    cmdConfigDev = namedButton("cmdConfigDev", QStringLiteral("&Configure"), this);
+    cmdConfigDev = NamedButton("cmdConfigDev", QStringLiteral("&Configure"), this);
     connect(cmdConfigDev, &QPushButton::clicked, this, &frmHostMode::cmdConfigDev_Click);
 
     Text2 = new QLineEdit(this);
@@ -68,10 +60,10 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
     Text1 = new LogText(this);
     Text1->setObjectName(QStringLiteral("Text1"));
 
-    cmdEnable = namedButton("cmdEnable", QStringLiteral("&Enable"), this);
-    cmdHangup = namedButton("cmdHangup", QStringLiteral("&Hangup"), this);
-    cmdPrint = namedButton("cmdPrint", QStringLiteral("&Print"), this);
-    cmdCancel = namedButton("cmdCancel", QStringLiteral("&Exit"), this);
+    cmdEnable = NamedButton("cmdEnable", QStringLiteral("&Enable"), this);
+    cmdHangup = NamedButton("cmdHangup", QStringLiteral("&Hangup"), this);
+    cmdPrint = NamedButton("cmdPrint", QStringLiteral("&Print"), this);
+    cmdCancel = NamedButton("cmdCancel", QStringLiteral("&Exit"), this);
     connect(cmdEnable, &QPushButton::clicked, this, &frmHostMode::cmdEnable_Click);
     connect(cmdHangup, &QPushButton::clicked, this, &frmHostMode::cmdHangup_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmHostMode::cmdPrint_Click);
@@ -248,7 +240,7 @@ void frmHostMode::cmdEnable_Click()
     gbCallConnected = false;
     gCallEnded = false;
     setBusy(false);
-    m_answerResult = Tapi1->AnswerCalls(&comm);
+    Tapi1->AnswerCalls(&comm);
 
     Clock& clock = m_services.clock();
     gCounter = 0;

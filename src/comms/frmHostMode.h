@@ -88,7 +88,6 @@ private:
 
     Services& m_services;
     bool m_busy = false;
-    long m_answerResult = 0;
 };
 
 // The host-mode report as printed: the title line, empty lines, then the log exactly.

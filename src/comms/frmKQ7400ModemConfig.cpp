@@ -33,14 +33,6 @@ QLineEdit* namedEdit(const QString& name, QWidget* parent)
     return edit;
 }
 
-QPushButton* namedButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 frmKQ7400ModemConfig::frmKQ7400ModemConfig(Services& services, QWidget* parent)
@@ -80,7 +72,7 @@ frmKQ7400ModemConfig::frmKQ7400ModemConfig(Services& services, QWidget* parent)
     Text1 = namedEdit(QStringLiteral("Text1"), init);
     Text1->setReadOnly(true);
     Text1->setText(kDefaultInitString);
-    cmdReload = namedButton("cmdReload", QStringLiteral("&Reload"), init);
+    cmdReload = NamedButton("cmdReload", QStringLiteral("&Reload"), init);
     connect(cmdReload, &QPushButton::clicked, this, &frmKQ7400ModemConfig::cmdReload_Click);
     initLayout->addWidget(new QLabel(QStringLiteral("KQ-7400 Modem Initialization String"), init),
                           0, 0, 1, 2);
@@ -109,10 +101,10 @@ frmKQ7400ModemConfig::frmKQ7400ModemConfig(Services& services, QWidget* parent)
         phoneLayout->addWidget(number, 1 + i / 2, (i % 2) * 2 + 1);
     }
 
-    cmdConfigure = namedButton("cmdConfigure", QStringLiteral("Configure &Modem"), this);
+    cmdConfigure = NamedButton("cmdConfigure", QStringLiteral("Configure &Modem"), this);
     cmdCurrentModemSettings =
-        namedButton("cmdCurrentModemSettings", QStringLiteral("&Current Modem Settings"), this);
-    cmdCancel = namedButton("cmdCancel", QStringLiteral("&Exit"), this);
+        NamedButton("cmdCurrentModemSettings", QStringLiteral("&Current Modem Settings"), this);
+    cmdCancel = NamedButton("cmdCancel", QStringLiteral("&Exit"), this);
     connect(cmdConfigure, &QPushButton::clicked, this, &frmKQ7400ModemConfig::cmdConfigure_Click);
     connect(cmdCurrentModemSettings, &QPushButton::clicked, this,
             &frmKQ7400ModemConfig::cmdCurrentModemSettings_Click);

@@ -23,14 +23,6 @@ namespace {
 
 const QString kAddLabel = QStringLiteral("Add Label");
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 frmProperties::frmProperties(Services& services, Telephony* tapi, QWidget* parent)
@@ -54,7 +46,7 @@ frmProperties::frmProperties(Services& services, Telephony* tapi, QWidget* paren
     auto* direct = new QGroupBox(QStringLiteral("Direct Connection"), this);
     auto* directLayout = new QHBoxLayout(direct);
     lblComPort = NamedLabel("lblComPort", direct);
-    cmdConnect = button("cmdConnect", QStringLiteral("Co&nnect"), direct);
+    cmdConnect = NamedButton("cmdConnect", QStringLiteral("Co&nnect"), direct);
     directLayout->addWidget(lblComPort);
     directLayout->addStretch(1);
     directLayout->addWidget(cmdConnect);
@@ -68,11 +60,11 @@ frmProperties::frmProperties(Services& services, Telephony* tapi, QWidget* paren
     cboSiteName->setInsertPolicy(QComboBox::NoInsert);
     txtNumber = new QLineEdit(modem);
     txtNumber->setObjectName(QStringLiteral("txtNumber"));
-    cmdSaveNumber = button("cmdSaveNumber", QStringLiteral("&Save"), modem);
+    cmdSaveNumber = NamedButton("cmdSaveNumber", QStringLiteral("&Save"), modem);
     cboDevice = new QComboBox(modem);
     cboDevice->setObjectName(QStringLiteral("cboDevice"));
-    cmdConfigDev = button("cmdConfigDev", QStringLiteral("C&onfigure"), modem);
-    cmdDial = button("cmdDial", QStringLiteral("&Dial"), modem);
+    cmdConfigDev = NamedButton("cmdConfigDev", QStringLiteral("C&onfigure"), modem);
+    cmdDial = NamedButton("cmdDial", QStringLiteral("&Dial"), modem);
     modemLayout->addWidget(new QLabel(QStringLiteral("Site Name:"), modem), 0, 0);
     modemLayout->addWidget(cboSiteName, 0, 1);
     modemLayout->addWidget(new QLabel(QStringLiteral("Telephone Number:"), modem), 1, 0);
@@ -84,7 +76,7 @@ frmProperties::frmProperties(Services& services, Telephony* tapi, QWidget* paren
     modemLayout->addWidget(cmdDial, 3, 2);
     modemLayout->setColumnStretch(1, 1);
 
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"), this);
+    cmdCancel = NamedButton("cmdCancel", QStringLiteral("&Cancel"), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(node);
@@ -136,7 +128,7 @@ void frmProperties::Form_Load()
     cboSiteName->clear();
     m_records.clear();
     QFile file(phoneBookPath());
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly)) {
         m_records = ReadPhoneBook(file.readAll());
         for (const PhoneRecord& record : m_records)
             cboSiteName->addItem(record.site);

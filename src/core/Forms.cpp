@@ -76,6 +76,14 @@ QLabel* NamedLabel(const char* name, QWidget* parent)
     return label;
 }
 
+QPushButton* NamedButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
 QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent)
 {
     constexpr int size = 28;

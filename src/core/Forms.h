@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QString>
 #include <QStyle>
@@ -63,6 +64,8 @@ void SetStatusText(Services& services, StatusBar* bar, int panel, const QString&
 
 // A label that tests and accessibility tools find by its name.
 QLabel* NamedLabel(const char* name, QWidget* parent);
+// A named button that Enter in a text box does not press.
+QPushButton* NamedButton(const char* name, const QString& caption, QWidget* parent);
 // A named label showing a round lamp of the given colour.
 QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent);
 
