@@ -95,14 +95,14 @@ QString largeDatabaseFolder()
             return false;
         QSqlQuery q(db.connection());
         q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        return q.exec(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO tblDatalogs (Site, Date, DateKey, Time, Record, Status, HSLabel1, "
-                "HSValue1, HSUnits1) SELECT 'SITE ' || (i % 20), '09/18/2001', '2001-09-18', "
-                "printf('%07d', i), 'RECORD ' || (i % 100), 'STATUS   RUNNING', 'SUCTION', '12.5', "
-                "'PSI' FROM n")
-                .arg(kLargeRows));
+        q.prepare(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO tblDatalogs (Site, Date, DateKey, Time, Record, Status, HSLabel1, "
+            "HSValue1, HSUnits1) SELECT 'SITE ' || (i % 20), '09/18/2001', '2001-09-18', "
+            "printf('%07d', i), 'RECORD ' || (i % 100), 'STATUS   RUNNING', 'SUCTION', '12.5', "
+            "'PSI' FROM n"));
+        q.addBindValue(kLargeRows);
+        return q.exec();
     }();
     (void)made;
     return dir.path();

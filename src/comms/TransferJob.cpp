@@ -40,9 +40,7 @@ void TransferJob::sendLine(const QString& line)
     s.iStatus = 0;
     SendDeviceCommand(m_services, s.gLine, s.gReply, s.iStatus, s.gErrorText);
     if (s.iStatus > 0) {
-        m_services.prompts().MsgBox(QStringLiteral("ERROR Occurred. iStatus = ") + Str(s.iStatus) +
-                                        QStringLiteral(", ") + s.gErrorText,
-                                    mbOKOnly, QStringLiteral("Communications Error"));
+        ShowRequestError(m_services, s.iStatus, s.gErrorText);
         return;
     }
     m_view.showProgress(s.gLine);

@@ -52,11 +52,8 @@ void RequestDatalogRecord(Services& services, const QString& selector, int& noDa
     transact(services, QStringLiteral(">(") + s.gNodeId + QStringLiteral(" DL ") + selector +
                            QLatin1Char(')'),
              512);
-    if (s.iStatus > 0) {
-        services.prompts().MsgBox(QStringLiteral("ERROR Occurred. iStatus = ") + Str(s.iStatus) +
-                                      QStringLiteral(", ") + s.gErrorText,
-                                  mbOKOnly, QStringLiteral("Communications Error"));
-    }
+    if (s.iStatus > 0)
+        ShowRequestError(services, s.iStatus, s.gErrorText);
     noDataCount = InCount2(s.gReply, QStringLiteral("NO DATA AVAILABLE"));
 }
 

@@ -157,4 +157,11 @@ void ShowCommError(Services& services, int status, const QString& errorText)
     }
 }
 
+void ShowRequestError(Services& services, int status, const QString& errorText)
+{
+    services.prompts().MsgBox(QStringLiteral("ERROR Occurred. iStatus = ") + Str(status) +
+                                  QStringLiteral(", ") + errorText,
+                              mbOKOnly, QStringLiteral("Communications Error"));
+}
+
 }  // namespace kq

@@ -27,5 +27,7 @@ void SendDeviceCommand(Services& services);
 
 // The communication-error box; then closes the shared files that are open.
 void ShowCommError(Services& services, int status, const QString& errorText);
+// The short form, for a request whose failure the caller goes past: no advice, no files closed.
+void ShowRequestError(Services& services, int status, const QString& errorText);
 
 }  // namespace kq

@@ -3,7 +3,6 @@
 
 #include "TransferTestSupport.h"
 
-#include <DeviceCommands.h>
 #include <ProgramFile.h>
 #include <RealSerialEnv.h>
 #include <SerialLink.h>
@@ -24,10 +23,7 @@ namespace {
 
 QList<QByteArray> commandLines(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = withoutClockLines(linesOf(f.readAll()));
+    QList<QByteArray> lines = programLinesIn(path);
     lines.removeIf([](const QByteArray& l) { return !l.startsWith(">("); });
     return lines;
 }
@@ -43,8 +39,7 @@ TEST(SheetProgramEndToEnd, ProgramsAndVerifiesTheSheetsConfiguration)
     Services& services = env.services();
     ScriptedPrompts& shown = env.prompts();
     AppState& s = services.state;
-    ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
-    ReadFirmwareDate(services, s.gFirmwareDate);
+    ASSERT_TRUE(env.connect());
 
     QString source = services.folder().file(QStringLiteral("default.pgm"));
     ASSERT_TRUE(QFile::copy(dataFile(QStringLiteral("default.pgm")), source));

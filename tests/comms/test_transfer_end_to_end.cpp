@@ -3,7 +3,6 @@
 
 #include "TransferTestSupport.h"
 
-#include <DeviceCommands.h>
 #include <RealSerialEnv.h>
 #include <SerialLink.h>
 #include <Services.h>
@@ -17,16 +16,6 @@
 using namespace kq;
 using namespace kq::test;
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
 {
     SimProcess sim(QStringLiteral(KQ_SIM_PATH), {});
@@ -37,8 +26,7 @@ TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
         Services& services = env.services();
         ScriptedPrompts& shown = env.prompts();
         AppState& s = services.state;
-        ASSERT_TRUE(OpenPort(services, 1)) << services.Comm1().errorString().toStdString();
-        ReadFirmwareDate(services, s.gFirmwareDate);
+        ASSERT_TRUE(env.connect());
         ASSERT_EQ(s.gChannelLimit, 85);
 
         const QString sent = services.folder().file(QStringLiteral("default.pgm"));
@@ -49,8 +37,7 @@ TEST(TransferEndToEnd, ProgramsAndVerifiesOverAPseudoTerminal)
 
         EXPECT_EQ(s.gUploadCheck, 1);
         EXPECT_TRUE(shown.shown().empty());
-        EXPECT_EQ(withoutClockLines(linesOf(readAll(services.folder().file(kUploadFile)))),
-                  withoutClockLines(linesOf(readAll(sent))));
+        EXPECT_EQ(programLinesIn(services.folder().file(kUploadFile)), programLinesIn(sent));
         ClosePort(services);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace kq::test {
@@ -26,6 +28,13 @@ inline QList<QByteArray> withoutClockLines(QList<QByteArray> lines)
     lines.removeIf(
         [](const QByteArray& l) { return l.startsWith(">(113P") || l.startsWith(">(114P"); });
     return lines;
+}
+
+// A written program file's lines, less its date and time; a missing file has none.
+inline QList<QByteArray> programLinesIn(const QString& path)
+{
+    QFile f(path);
+    return withoutClockLines(linesOf(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()));
 }
 
 }  // namespace kq::test

@@ -2,7 +2,9 @@
 
 #include "FolderServices.h"
 
+#include <DeviceCommands.h>
 #include <QtSerialControl.h>
+#include <SerialLink.h>
 
 namespace kq::test {
 
@@ -14,5 +16,13 @@ RealSerialEnv::RealSerialEnv()
 }
 
 RealSerialEnv::~RealSerialEnv() = default;
+
+::testing::AssertionResult RealSerialEnv::connect()
+{
+    if (!OpenPort(services(), 1))
+        return ::testing::AssertionFailure() << services().Comm1().errorString().toStdString();
+    ReadFirmwareDate(services(), state().gFirmwareDate);
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace kq::test

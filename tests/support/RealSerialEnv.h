@@ -4,6 +4,7 @@
 
 #include <Services.h>
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
     Services& services() { return *m_services; }
     AppState& state() { return m_services->state; }
     ScriptedPrompts& prompts() { return *m_prompts; }
+
+    // Opens the first port and reads the firmware date, as the program does on connecting.
+    ::testing::AssertionResult connect();
 
 private:
     QTemporaryDir m_dir;
