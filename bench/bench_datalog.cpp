@@ -46,18 +46,11 @@ public:
         DatalogDatabase db(path);
         if (!db.open())
             qFatal("cannot create the database");
-        QStringList columns, marks;
-        for (int i = 1; i < DatalogRecord::kFieldCount; ++i) {
-            columns << QString::fromLatin1(DatalogRecord::fields()[static_cast<size_t>(i)].name);
-            marks << QStringLiteral("?");
-        }
         QSqlDatabase c = db.connection();
         QSqlQuery q(c);
         q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
         c.transaction();
-        q.prepare(QStringLiteral("INSERT INTO tblDatalogs (") + columns.join(u',') +
-                  QStringLiteral(", DateKey) VALUES (") + marks.join(u',') +
-                  QStringLiteral(", ?)"));
+        q.prepare(DatalogDatabase::insertStatement());
         const QDateTime start(QDate(2001, 1, 1), QTime(0, 0));
         for (int p = 0; p < count; ++p) {
             const QDateTime at = start.addSecs(qint64(300) * p);

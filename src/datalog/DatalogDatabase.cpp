@@ -459,6 +459,11 @@ qint64 DatalogDatabase::count()
     return scalar(QStringLiteral("SELECT COUNT(*) FROM tblDatalogs"), {});
 }
 
+QLatin1String DatalogDatabase::insertStatement()
+{
+    return QLatin1String(kInsertRecord);
+}
+
 DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
 {
     record.fitWidths();
@@ -468,7 +473,7 @@ DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
         return InsertResult::Failed;
     }
     QSqlQuery q(db);
-    q.prepare(QLatin1String(kInsertRecord));
+    q.prepare(insertStatement());
     for (int i = 1; i < DatalogRecord::kFieldCount; ++i)
         q.addBindValue(text(record[i]));
     const QString key = DateKey(record[DatalogRecord::kDate]);

@@ -103,6 +103,9 @@ public:
 
     // Stores a complete record (widths applied) in its own transaction; sets record.ID.
     InsertResult insert(DatalogRecord& record);
+    // The statement insert() runs: fields 1 to 46, then DateKey, all bound. For loading many
+    // records in one transaction of the caller's (the benchmarks' long histories).
+    static QLatin1String insertStatement();
     // Writes the fields of the record with record.ID.
     bool update(const DatalogRecord& record);
     bool remove(qint64 id);
