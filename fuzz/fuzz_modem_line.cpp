@@ -17,7 +17,7 @@ class FuzzClock : public kq::Clock
 public:
     QDateTime now() const override { return {}; }
     qint64 elapsedMs() const override { return m_ms; }
-    void pause(int ms) override { m_ms += ms; }
+    void sleep(int ms) override { m_ms += ms; }
     void DoEvents() override {}
     bool waitUntil(int ms, const std::function<bool()>& done) override
     {

@@ -180,26 +180,23 @@ void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
 
 namespace {
 
-bool printEachCopy(Services& services, const PrinterChoice& choice, int copies,
-                   const std::function<bool(const PrinterChoice&)>& printCopy,
-                   PrintFailure onFailure)
+bool printUnderHourglass(Services& services, const PrinterChoice& choice,
+                         const std::function<bool(const PrinterChoice&)>& print,
+                         PrintFailure onFailure)
 {
     WaitCursor hourglass(true);
-    for (int copy = 1; copy <= copies; ++copy) {
-        if (!printCopy(choice)) {
-            hourglass.set(false);
-            if (onFailure == PrintFailure::Report)
-                services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
-                                          mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
-            return false;
-        }
-    }
-    return true;
+    if (print(choice))
+        return true;
+    hourglass.set(false);
+    if (onFailure == PrintFailure::Report)
+        services.prompts().MsgBox(QStringLiteral("The printer could not be started."),
+                                  mbOKOnly | mbExclamation, QStringLiteral("Print Error"));
+    return false;
 }
 
 }  // namespace
 
-bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& printCopy,
+bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& print,
                  PrintFailure onFailure)
 {
     const auto choice = services.prompts().ShowPrinter();
@@ -209,14 +206,14 @@ bool PrintCopies(Services& services, const std::function<bool(const PrinterChoic
     s.gBeginPage = choice->fromPage;
     s.gEndPage = choice->toPage;
     s.gNumCopies = choice->copies;
-    return printEachCopy(services, *choice, s.gNumCopies, printCopy, onFailure);
+    return printUnderHourglass(services, *choice, print, onFailure);
 }
 
 bool PrintOnDefaultPrinter(Services& services,
-                           const std::function<bool(const PrinterChoice&)>& printJob,
+                           const std::function<bool(const PrinterChoice&)>& print,
                            PrintFailure onFailure)
 {
-    return printEachCopy(services, PrinterChoice{}, 1, printJob, onFailure);
+    return printUnderHourglass(services, PrinterChoice{}, print, onFailure);
 }
 
 void BuildInvalidChars(AppState& state)

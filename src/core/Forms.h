@@ -110,17 +110,17 @@ void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
                  std::initializer_list<ToolButton> buttons,
                  const std::function<void(const QString& key)>& onClick);
 
-// The printer dialog, its answers kept in gBeginPage, gEndPage and gNumCopies, then one print
-// job per copy from printCopy, under the hourglass. A copy that cannot be printed ends the
-// command, with a "Print Error" box unless the command ends quietly. False when the dialog was
-// cancelled or a copy failed.
+// The printer dialog, its answers kept in gBeginPage, gEndPage and gNumCopies, then print
+// with the dialog's choice (the print service makes its copies), under the hourglass. A print
+// that fails ends the command, with a "Print Error" box unless the command ends quietly. False
+// when the dialog was cancelled or printing failed.
 enum class PrintFailure { Report, Quiet };
-bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& printCopy,
+bool PrintCopies(Services& services, const std::function<bool(const PrinterChoice&)>& print,
                  PrintFailure onFailure = PrintFailure::Report);
-// One print job on the system's default printer, without the printer dialog, under the
-// hourglass; a failure is handled as in PrintCopies.
+// One copy on the system's default printer, without the printer dialog, under the hourglass;
+// a failure is handled as in PrintCopies.
 bool PrintOnDefaultPrinter(Services& services,
-                           const std::function<bool(const PrinterChoice&)>& printJob,
+                           const std::function<bool(const PrinterChoice&)>& print,
                            PrintFailure onFailure = PrintFailure::Report);
 
 // A fixed-pitch font of the given point size (0: the default size): the system's fixed font

@@ -9,9 +9,17 @@
 #include "frmSplash.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <memory>
 
 namespace kq {
+
+namespace {
+
+// How long start-up waits for the splash to reach the screen before going on without it.
+constexpr int kSplashMapMs = 3000;
+
+}  // namespace
 
 void Main(Services& services)
 {
@@ -30,8 +38,11 @@ void Main(Services& services)
     {
         frmSplash splash(services);
         splash.show();
-        splash.repaint();
-        services.clock().DoEvents();
+        // The window system puts the window on screen in its own time; the pause, which lets
+        // no event in, must not begin before it is there to be painted.
+        services.clock().waitUntil(kSplashMapMs, [&] {
+            return splash.windowHandle() && splash.windowHandle()->isExposed();
+        });
         services.clock().pause(2000);
         splash.close();
     }

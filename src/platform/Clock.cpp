@@ -1,8 +1,9 @@
 #include "Clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QWidget>
 #include <chrono>
 
 namespace kq {
@@ -15,7 +16,24 @@ qint64 monotonicMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Paints every visible window now, without running any other window event.
+void PaintWindows()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->repaint();
+    }
+}
+
 }  // namespace
+
+void Clock::pause(int ms)
+{
+    PaintWindows();
+    sleep(ms);
+}
 
 SystemClock::SystemClock() : m_origin(monotonicMs()) {}
 
@@ -29,7 +47,7 @@ qint64 SystemClock::elapsedMs() const
     return monotonicMs() - m_origin;
 }
 
-void SystemClock::pause(int ms)
+void SystemClock::sleep(int ms)
 {
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));

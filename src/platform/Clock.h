@@ -18,8 +18,12 @@ public:
     // Milliseconds on a monotonic scale; only differences mean anything.
     virtual qint64 elapsedMs() const = 0;
 
-    // A plain wait: no window event runs meanwhile.
-    virtual void pause(int ms) = 0;
+    // A fixed wait that lets no window event in. Every visible window is painted as it stands
+    // first, so that a status just set shows and a closed dialog leaves no trace meanwhile.
+    void pause(int ms);
+
+    // The wait alone: no painting, no window event.
+    virtual void sleep(int ms) = 0;
 
     // Runs the window events that are pending, once.
     virtual void DoEvents() = 0;
@@ -36,7 +40,7 @@ public:
     SystemClock();
     QDateTime now() const override;
     qint64 elapsedMs() const override;
-    void pause(int ms) override;
+    void sleep(int ms) override;
     void DoEvents() override;
     bool waitUntil(int ms, const std::function<bool()>& done) override;
 

@@ -665,7 +665,7 @@ QByteArray ModemTelephony::takeData(int count)
 void ModemTelephony::wait(int ms)
 {
     if (m_destroying)
-        m_clock.pause(ms);
+        m_clock.sleep(ms);
     else
         m_clock.waitUntil(ms, [] { return false; });
 }

@@ -52,6 +52,24 @@ void paintParts(QPainter& painter, const QRectF& area, const std::array<QStringL
     }
 }
 
+// One print job holding copies copies of the document, each from a new page.
+bool runJob(QPrinter& printer, const QString& documentName, int copies,
+            const PrintService::PagePainter& paint)
+{
+    // The copies are painted here; the printer must not multiply them again.
+    printer.setCopyCount(1);
+    printer.setDocName(documentName);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.newPage();
+        paint(printer, painter);
+    }
+    return painter.end();
+}
+
 }  // namespace
 
 void PrintService::setPdfFolder(const QString& folder)
@@ -62,29 +80,34 @@ void PrintService::setPdfFolder(const QString& folder)
 bool PrintService::printJob(const PrinterChoice& choice, const QString& documentName,
                             QPageLayout::Orientation orientation, const PagePainter& paint)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QString pdfFile;
-    if (!m_pdfFolder.isEmpty()) {
-        pdfFile = QDir(m_pdfFolder)
-                      .filePath(QStringLiteral("job-%1.pdf")
-                                    .arg(m_jobFiles.size() + 1, 3, 10, QLatin1Char('0')));
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfFile);
-    } else if (!choice.printerName.isEmpty()) {
-        printer.setPrinterName(choice.printerName);
+    const int copies = std::max(1, choice.copies);
+    if (m_pdfFolder.isEmpty() && choice.printer) {
+        // A file the dialog named takes every copy, so that no copy overwrites another.
+        if (!choice.printer->outputFileName().isEmpty())
+            return runJob(*choice.printer, documentName, copies, paint);
+        for (int copy = 0; copy < copies; ++copy) {
+            if (!runJob(*choice.printer, documentName, 1, paint))
+                return false;
+        }
+        return true;
     }
-    // Copies are separate jobs: the callers loop.
-    printer.setCopyCount(1);
-    printer.setDocName(documentName);
-    printer.setPageOrientation(orientation);
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paint(printer, painter);
-    painter.end();
-    if (!pdfFile.isEmpty())
-        m_jobFiles << pdfFile;
+    for (int copy = 0; copy < copies; ++copy) {
+        QPrinter printer(QPrinter::HighResolution);
+        QString pdfFile;
+        if (!m_pdfFolder.isEmpty()) {
+            pdfFile = QDir(m_pdfFolder)
+                          .filePath(QStringLiteral("job-%1.pdf")
+                                        .arg(m_jobFiles.size() + 1, 3, 10, QLatin1Char('0')));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfFile);
+        }
+        printer.setPageOrientation(orientation);
+        if (!runJob(printer, documentName, 1, paint))
+            return false;
+        if (!pdfFile.isEmpty())
+            m_jobFiles << pdfFile;
+    }
     return true;
 }
 

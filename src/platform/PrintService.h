@@ -36,9 +36,11 @@ struct PrintTable
     QFont font;
 };
 
-// Every report of the program is printed here: each call is one print job on the printer the
-// printer dialog chose. With a PDF folder set (tests, or a machine without a printer), each job
-// becomes a PDF file of its own in that folder instead.
+// Every report of the program is printed here, on the printer the printer dialog chose, with
+// everything the dialog was left holding. On a printer each copy is a print job of its own; when
+// the dialog prints to a file, that one file holds every copy, each starting on a new page.
+// With a PDF folder set (tests, benchmarks), each copy becomes a PDF file of its own in that
+// folder instead.
 class PrintService
 {
 public:
@@ -49,18 +51,19 @@ public:
     // The PDF files written so far, in order.
     const QStringList& jobFiles() const { return m_jobFiles; }
 
-    // One job: paint is called once with the painter begun on the first page and calls
-    // printer.newPage() between pages. False when the printer could not be started.
+    // Prints choice.copies copies: paint is called once per copy with the painter on the copy's
+    // first page and calls printer.newPage() between pages. orientation applies where no
+    // dialog chose the printer. False when the printer could not be started.
     bool printJob(const PrinterChoice& choice, const QString& documentName,
                   QPageLayout::Orientation orientation, const PagePainter& paint);
 
-    // One job of text: lines split at CR LF, LF or CR, a line too wide for the page continued
+    // Text: lines split at CR LF, LF or CR, a line too wide for the page continued
     // on the next line, pages filled top to bottom, the frame on every page.
     bool printText(const PrinterChoice& choice, const QString& documentName, const QString& text,
                    const QFont& font, const PageFrame& frame = {},
                    QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
-    // One job of a table: the frame on every page, leadingLines empty lines (in the frame's
+    // A table: the frame on every page, leadingLines empty lines (in the frame's
     // font) before the table on the first page, the heading again at the top of each further
     // page, every row whole on one page. A table wider than the page is scaled down to fit.
     bool printTable(const PrinterChoice& choice, const QString& documentName,

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QPrinter;
 
 namespace kq {
 
@@ -37,14 +40,16 @@ struct FileDialogRequest
     QString initialName;
 };
 
-// What the printer dialog answered. Only the copies are used by the reports; the page range is
-// kept because the windows store it.
+// What the printer dialog answered. The page range is kept because the windows store it; the
+// reports print whole, in the number of copies asked for.
 struct PrinterChoice
 {
     int fromPage = 0;
     int toPage = 0;
     int copies = 1;
-    QString printerName;  // empty: the system's default printer
+    // The dialog's printer as the user left it: destination or output file, paper,
+    // orientation, colour, duplex. None: the system's default printer.
+    std::shared_ptr<QPrinter> printer;
 };
 
 // Every message box, question and file dialog passes through here, so that tests can script

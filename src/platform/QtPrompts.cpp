@@ -110,15 +110,15 @@ std::optional<QString> QtPrompts::SaveFile(const FileDialogRequest& request)
 
 std::optional<PrinterChoice> QtPrompts::ShowPrinter()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, owner());
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), owner());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     PrinterChoice choice;
-    choice.fromPage = printer.fromPage();
-    choice.toPage = printer.toPage();
-    choice.copies = std::max(1, printer.copyCount());
-    choice.printerName = printer.printerName();
+    choice.fromPage = printer->fromPage();
+    choice.toPage = printer->toPage();
+    choice.copies = std::max(1, printer->copyCount());
+    choice.printer = std::move(printer);
     return choice;
 }
 

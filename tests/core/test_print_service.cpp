@@ -2,7 +2,9 @@
 #include <PrintService.h>
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFontDatabase>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace kq::test {
@@ -64,6 +66,51 @@ TEST(PrintService, WideLineIsWrappedNotCut)
     const QString text = pdfText(printer.jobFiles()[0]);
     EXPECT_TRUE(text.contains(QStringLiteral("W00-"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("W29-"))) << text.toStdString();
+}
+
+// A printer choice that names an output file prints into that file with the paper and
+// orientation the dialog was left holding; the copies share the file, each from a new page.
+TEST(PrintService, DialogsFileChoiceKeepsItsFileAndPageSettings)
+{
+    struct Case
+    {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int copies;
+        QSizeF points;
+    };
+    const Case cases[] = {
+        {"a5-landscape", QPageSize::A5, QPageLayout::Landscape, 1, {595.3, 419.5}},
+        {"letter-portrait", QPageSize::Letter, QPageLayout::Portrait, 3, {612, 792}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PrintService printer;
+        const QString file = dir.filePath(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        PrinterChoice choice;
+        choice.copies = c.copies;
+        choice.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        choice.printer->setOutputFileName(file);
+        choice.printer->setPageSize(QPageSize(c.paper));
+        choice.printer->setPageOrientation(c.orientation);
+
+        // The caller's orientation is for printers no dialog chose.
+        ASSERT_TRUE(printer.printText(
+            choice, QStringLiteral("report"), QStringLiteral("REPORT BODY"), courier(), {},
+            QPageLayout::Portrait == c.orientation ? QPageLayout::Landscape
+                                                   : QPageLayout::Portrait));
+
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList{QLatin1String(c.name) + QStringLiteral(".pdf")});
+        EXPECT_EQ(pdfPageCount(file), c.copies);
+        EXPECT_EQ(pdfText(file).count(QStringLiteral("REPORT BODY")), c.copies);
+        const QSizeF size = pdfPageSize(file);
+        EXPECT_NEAR(size.width(), c.points.width(), 1);
+        EXPECT_NEAR(size.height(), c.points.height(), 1);
+        EXPECT_TRUE(printer.jobFiles().isEmpty());
+    }
 }
 
 }  // namespace kq::test

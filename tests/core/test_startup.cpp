@@ -8,6 +8,7 @@
 #include <Startup.h>
 #include <frmLogin.h>
 #include <frmMain.h>
+#include <frmSplash.h>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -16,8 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 using namespace kq;
@@ -49,6 +52,20 @@ public:
 private:
     QLabel* m_label;
     const TestClock& m_clock;
+};
+
+// Notes the name of every named widget painted while it exists.
+class PaintedNames : public QObject
+{
+public:
+    PaintedNames() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !watched->objectName().isEmpty())
+            names.insert(watched->objectName());
+        return false;
+    }
+    QSet<QString> names;
 };
 
 }  // namespace
@@ -226,8 +243,23 @@ TEST(Startup, WithoutADeviceTheMainWindowIsStillReached)
     TestEnv env(std::make_unique<SilentSerial>());
     env.prompts().expectMsgBox(QStringLiteral("Communication ERROR Occurred."));
     StartupDriver driver;
+    // The splash is on the screen, its texts painted, when its pause begins.
+    PaintedNames painted;
+    bool splashSeen = false;
+    env.clock().onPause = [&](int ms) {
+        if (ms != 2000)
+            return;
+        const auto* splash = visibleWindow<frmSplash>();
+        ASSERT_NE(splash, nullptr);
+        ASSERT_NE(splash->windowHandle(), nullptr);
+        EXPECT_TRUE(splash->windowHandle()->isExposed());
+        EXPECT_TRUE(painted.names.contains(QStringLiteral("lblProductName")));
+        splashSeen = true;
+    };
 
     Main(env.services());
+
+    EXPECT_TRUE(splashSeen);
 
     EXPECT_TRUE(driver.loginSeen);
     EXPECT_TRUE(driver.mainReached);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +172,35 @@ TEST(DisplayConfigPrint, EachCopyIsAJobWithTheFrameOnEveryPage)
                                  "KQ-7400 DATALOG", "After a Shutdown?", "YES"})
             EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
     }
+    EXPECT_EQ(sheet.sbDisplayConfig->panelText(1), kSelectOption);
+}
+
+// Printed with the dialog's own printer: the output file and orientation chosen there are what
+// the job uses, and both copies land in that one file.
+TEST(DisplayConfigPrint, PrintsIntoTheFileTheDialogNamed)
+{
+    TestEnv env;
+    load(env, fixture(kPrintFixture));
+    frmDisplayConfig sheet(env.services());
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("sheet.pdf"));
+    PrinterChoice choice;
+    choice.copies = 2;
+    choice.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    choice.printer->setOutputFileName(file);
+    choice.printer->setPageOrientation(QPageLayout::Landscape);
+    env.prompts().expectPrinter(choice);
+    sheet.Command1_Click(0);
+
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.pdf")});
+    const QString text = pdfText(file);
+    const int pages = pdfPageCount(file);
+    EXPECT_EQ(pages % 2, 0);
+    EXPECT_EQ(text.count(QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR SYSTEM")), pages);
+    EXPECT_EQ(text.count(QStringLiteral("FIRST CHANNEL")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("LAST CHANNEL")), 2);
+    const QSizeF page = pdfPageSize(file);
+    EXPECT_GT(page.width(), page.height());
     EXPECT_EQ(sheet.sbDisplayConfig->panelText(1), kSelectOption);
 }
 

@@ -34,4 +34,16 @@ int pdfPageCount(const QString& pdfFile)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+QSizeF pdfPageSize(const QString& pdfFile)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfFile});
+    const auto size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    if (!size.hasMatch())
+        return {};
+    const auto rotated = QRegularExpression(QStringLiteral("Page rot:\\s+(90|270)")).match(info);
+    const QSizeF media(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return rotated.hasMatch() ? media.transposed() : media;
+}
+
 }  // namespace kq::test

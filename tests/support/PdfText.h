@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -9,5 +10,8 @@ namespace kq::test {
 QString pdfText(const QString& pdfFile);
 // The number of pages of a PDF file.
 int pdfPageCount(const QString& pdfFile);
+// The size of a PDF file's first page in points, as it is shown (width above height when the
+// page lies in landscape).
+QSizeF pdfPageSize(const QString& pdfFile);
 
 }  // namespace kq::test

@@ -11,9 +11,11 @@ QDateTime TestClock::now() const
     return m_start.addMSecs(m_elapsed);
 }
 
-void TestClock::pause(int ms)
+void TestClock::sleep(int ms)
 {
     m_pauses.push_back(ms);
+    if (onPause)
+        onPause(ms);
     if (ms > 0)
         m_elapsed += ms;
 }
