@@ -1,9 +1,12 @@
 #include "Clock.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <chrono>
 
 namespace kq {
@@ -22,8 +25,14 @@ void PaintWindows()
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            window->repaint();
+        if (!window->isVisible())
+            continue;
+        // Paints what waits to be painted (a status just set, a lamp just switched).
+        window->repaint();
+        // The screen may have lost what a closed dialog covered; the window's own image of
+        // itself is whole, so all of it goes to the screen again.
+        if (QBackingStore* store = window->backingStore(); store && window->windowHandle())
+            store->flush(QRegion(window->rect()), window->windowHandle());
     }
 }
 
@@ -32,6 +41,11 @@ void PaintWindows()
 void Clock::pause(int ms)
 {
     PaintWindows();
+    const int every = std::max(1, paintEveryMs());
+    for (; ms > every; ms -= every) {
+        sleep(every);
+        PaintWindows();
+    }
     sleep(ms);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <limits>
 
 namespace kq {
 
@@ -19,7 +20,9 @@ public:
     virtual qint64 elapsedMs() const = 0;
 
     // A fixed wait that lets no window event in. Every visible window is painted as it stands
-    // first, so that a status just set shows and a closed dialog leaves no trace meanwhile.
+    // first, so that a status just set shows, and again every paintEveryMs() meanwhile: the
+    // window manager takes a closed dialog's frame away in its own time, and what it uncovers
+    // is drawn without waiting for the events the pause keeps out.
     void pause(int ms);
 
     // The wait alone: no painting, no window event.
@@ -31,6 +34,10 @@ public:
     // Waits up to ms, running window events, and returns as soon as done() holds.
     // Returns done() as it stood at the end.
     virtual bool waitUntil(int ms, const std::function<bool()>& done) = 0;
+
+protected:
+    // How long a pause sleeps between two paintings of the windows.
+    virtual int paintEveryMs() const { return std::numeric_limits<int>::max(); }
 };
 
 // The real clock of the machine.
@@ -43,6 +50,9 @@ public:
     void sleep(int ms) override;
     void DoEvents() override;
     bool waitUntil(int ms, const std::function<bool()>& done) override;
+
+protected:
+    int paintEveryMs() const override { return 100; }
 
 private:
     qint64 m_origin;

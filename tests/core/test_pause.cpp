@@ -69,7 +69,10 @@ TEST(Pause, WindowsArePaintedAsTheyStandBeforeThePause)
     PaintLog faultLog(faultLamp);
     PaintLog windowLog(&window);
     bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&] { timerRan = true; });
+    due.start(0);
 
     TestClock clock;
     bool paused = false;
@@ -90,6 +93,30 @@ TEST(Pause, WindowsArePaintedAsTheyStandBeforeThePause)
 
     EXPECT_TRUE(paused);
     EXPECT_EQ(clock.pauses(), std::vector<int>{1000});
+}
+
+// Through a long pause the windows are painted again every so often, so that what the window
+// manager uncovers meanwhile is drawn; the pause still lasts exactly as long.
+TEST(Pause, LongPausePaintsAgainMeanwhile)
+{
+    class SlicedClock : public TestClock
+    {
+    protected:
+        int paintEveryMs() const override { return 100; }
+    };
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintLog log(&window);
+    SlicedClock clock;
+    std::vector<size_t> paintsBySlice;
+    clock.onPause = [&](int) { paintsBySlice.push_back(log.shown.size()); };
+
+    clock.pause(250);
+
+    EXPECT_EQ(clock.pauses(), (std::vector<int>{100, 100, 50}));
+    EXPECT_EQ(paintsBySlice, (std::vector<size_t>{1, 2, 3}));
+    EXPECT_EQ(clock.elapsedMs(), 250);
 }
 
 }  // namespace kq::test

@@ -21,7 +21,7 @@ public:
     void advance(qint64 ms) { m_elapsed += ms; }
     // Every plain pause, in order (waits are not included).
     const std::vector<int>& pauses() const { return m_pauses; }
-    // Runs at each plain pause, after the windows are painted and before time moves on.
+    // Runs at each sleep of a pause, after the windows are painted and before time moves on.
     std::function<void(int ms)> onPause;
     // Runs on each DoEvents, after the window events: a test's hook into a running loop.
     std::function<void()> onEvents;
