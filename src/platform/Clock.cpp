@@ -30,9 +30,12 @@ void PaintWindows()
         // Paints what waits to be painted (a status just set, a lamp just switched).
         window->repaint();
         // The screen may have lost what a closed dialog covered; the window's own image of
-        // itself is whole, so all of it goes to the screen again.
-        if (QBackingStore* store = window->backingStore(); store && window->windowHandle())
-            store->flush(QRegion(window->rect()), window->windowHandle());
+        // itself is whole, so all of it goes to the screen again. (A window that composes
+        // textures, such as the browser's, is left to its own painting.)
+        QWindow* handle = window->windowHandle();
+        QBackingStore* store = window->backingStore();
+        if (handle && store && handle->surfaceType() == QSurface::RasterSurface)
+            store->flush(QRegion(window->rect()), handle);
     }
 }
 
