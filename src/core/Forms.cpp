@@ -151,6 +151,37 @@ void WaitCursor::set(bool on)
         QGuiApplication::restoreOverrideCursor();
 }
 
+HandedWaitCursor::HandedWaitCursor(Services& services)
+    : m_services(services), m_outer(services.handedWaitCursor)
+{
+    services.handedWaitCursor = this;
+}
+
+HandedWaitCursor::~HandedWaitCursor()
+{
+    if (m_services.handedWaitCursor == this)
+        m_services.handedWaitCursor = m_outer;
+}
+
+void EndHandedWaitCursor(Services& services)
+{
+    if (HandedWaitCursor* handed = services.handedWaitCursor) {
+        handed->m_cursor.set(false);
+        services.handedWaitCursor = handed->m_outer;
+    }
+}
+
+void NormalPointer::set(bool on)
+{
+    if (on == m_on || (on && !QGuiApplication::overrideCursor()))
+        return;
+    m_on = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
                  std::initializer_list<ToolButton> buttons,
                  const std::function<void(const QString& key)>& onClick)

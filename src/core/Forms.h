@@ -92,6 +92,41 @@ private:
     bool m_on = false;
 };
 
+// The hourglass an opener shows until the window it opens has loaded. That window's load step
+// ends it (EndHandedWaitCursor); if no window does, it ends with the opener's scope. Only this
+// hourglass is taken off: one that other work has set stays.
+class HandedWaitCursor
+{
+public:
+    explicit HandedWaitCursor(Services& services);
+    ~HandedWaitCursor();
+    HandedWaitCursor(const HandedWaitCursor&) = delete;
+    HandedWaitCursor& operator=(const HandedWaitCursor&) = delete;
+
+private:
+    friend void EndHandedWaitCursor(Services& services);
+    Services& m_services;
+    HandedWaitCursor* m_outer;
+    WaitCursor m_cursor{true};
+};
+void EndHandedWaitCursor(Services& services);
+
+// A normal pointer over a window opened while other work shows the hourglass (from inside a
+// wait), for as long as it is on; nothing is set when no other pointer is.
+class NormalPointer
+{
+public:
+    NormalPointer() = default;
+    ~NormalPointer() { set(false); }
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
+
+    void set(bool on);
+
+private:
+    bool m_on = false;
+};
+
 // One toolbar button: its caption (with its "&" letter), the key its click hands on, its tool
 // tip and its picture.
 struct ToolButton
