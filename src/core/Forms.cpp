@@ -140,13 +140,13 @@ QFont FixedPitchFont(qreal pointSize)
     return font;
 }
 
-void WaitCursor::set(bool on)
+void PointerOverride::set(bool on)
 {
     if (on == m_on)
         return;
     m_on = on;
     if (on)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(m_shape);
     else
         QGuiApplication::restoreOverrideCursor();
 }
@@ -173,13 +173,9 @@ void EndHandedWaitCursor(Services& services)
 
 void NormalPointer::set(bool on)
 {
-    if (on == m_on || (on && !QGuiApplication::overrideCursor()))
+    if (on && !isOn() && !QGuiApplication::overrideCursor())
         return;
-    m_on = on;
-    if (on)
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
+    PointerOverride::set(on);
 }
 
 void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,

@@ -281,8 +281,11 @@ DatalogDatabase::FileHeader DatalogDatabase::readHeader(const QString& path)
         return FileHeader::Other;
     const quint32 rawPageSize = (quint32(quint8(head[16])) << 8) | quint32(quint8(head[17]));
     const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
-    // The page count holds only when it was written with the current change counter.
-    if (be32(92) == be32(24) && qint64(be32(28)) * pageSize > file.size())
+    // The page count holds only when it was written with the current change counter, and only
+    // when no interrupted write is left for SQLite to roll back or replay first.
+    const bool pendingWrite = QFileInfo::exists(path + QStringLiteral("-journal")) ||
+                              QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!pendingWrite && be32(92) == be32(24) && qint64(be32(28)) * pageSize > file.size())
         return FileHeader::Truncated;
     return FileHeader::Ours;
 }
