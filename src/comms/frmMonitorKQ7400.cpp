@@ -617,12 +617,10 @@ void frmMonitorKQ7400::mnuEditConfig_Click()
 
 void frmMonitorKQ7400::mnuDLDBViewEdit_Click()
 {
-    // The record form takes the hourglass back once it has loaded; without one it goes here.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The record form ends this hourglass once it has loaded; without one it ends here.
+    const HandedWaitCursor hourglass(m_services);
     if (m_services.windows.frmtblDatalogs)
         m_services.windows.frmtblDatalogs(m_services, this, false);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 void frmMonitorKQ7400::mnuChartDatalogs_Click()

@@ -140,15 +140,42 @@ QFont FixedPitchFont(qreal pointSize)
     return font;
 }
 
-void WaitCursor::set(bool on)
+void PointerOverride::set(bool on)
 {
     if (on == m_on)
         return;
     m_on = on;
     if (on)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(m_shape);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+HandedWaitCursor::HandedWaitCursor(Services& services)
+    : m_services(services), m_outer(services.handedWaitCursor)
+{
+    services.handedWaitCursor = this;
+}
+
+HandedWaitCursor::~HandedWaitCursor()
+{
+    if (m_services.handedWaitCursor == this)
+        m_services.handedWaitCursor = m_outer;
+}
+
+void EndHandedWaitCursor(Services& services)
+{
+    if (HandedWaitCursor* handed = services.handedWaitCursor) {
+        handed->m_cursor.set(false);
+        services.handedWaitCursor = handed->m_outer;
+    }
+}
+
+void NormalPointer::set(bool on)
+{
+    if (on && !isOn() && !QGuiApplication::overrideCursor())
+        return;
+    PointerOverride::set(on);
 }
 
 void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,

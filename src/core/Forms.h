@@ -75,21 +75,58 @@ QString VersionText(const AppState& state);
 // Centres the window in the desktop's work area.
 void CenterForm(QWidget* form);
 
-// A window's hourglass: on and off as often as the work needs, and off at the latest when the
-// window goes.
-class WaitCursor
+// A pointer shape set over the whole application: on and off as often as the work needs, and
+// off at the latest when the object goes. Only its own setting is taken back.
+class PointerOverride
 {
 public:
-    WaitCursor() = default;
-    explicit WaitCursor(bool on) { set(on); }
-    ~WaitCursor() { set(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    explicit PointerOverride(Qt::CursorShape shape) : m_shape(shape) {}
+    ~PointerOverride() { set(false); }
+    PointerOverride(const PointerOverride&) = delete;
+    PointerOverride& operator=(const PointerOverride&) = delete;
 
     void set(bool on);
+    bool isOn() const { return m_on; }
 
 private:
+    Qt::CursorShape m_shape;
     bool m_on = false;
+};
+
+// A window's hourglass.
+class WaitCursor : public PointerOverride
+{
+public:
+    WaitCursor() : PointerOverride(Qt::WaitCursor) {}
+    explicit WaitCursor(bool on) : WaitCursor() { set(on); }
+};
+
+// The hourglass an opener shows until the window it opens has loaded. That window's load step
+// ends it (EndHandedWaitCursor); if no window does, it ends with the opener's scope. Only this
+// hourglass is taken off: one that other work has set stays.
+class HandedWaitCursor
+{
+public:
+    explicit HandedWaitCursor(Services& services);
+    ~HandedWaitCursor();
+    HandedWaitCursor(const HandedWaitCursor&) = delete;
+    HandedWaitCursor& operator=(const HandedWaitCursor&) = delete;
+
+private:
+    friend void EndHandedWaitCursor(Services& services);
+    Services& m_services;
+    HandedWaitCursor* m_outer;
+    WaitCursor m_cursor{true};
+};
+void EndHandedWaitCursor(Services& services);
+
+// A normal pointer over a window opened while other work shows the hourglass (from inside a
+// wait), for as long as it is on; nothing is set when no other pointer is.
+class NormalPointer : public PointerOverride
+{
+public:
+    NormalPointer() : PointerOverride(Qt::ArrowCursor) {}
+    void set(bool on);
 };
 
 // One toolbar button: its caption (with its "&" letter), the key its click hands on, its tool

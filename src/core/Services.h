@@ -18,6 +18,8 @@
 
 namespace kq {
 
+class HandedWaitCursor;
+
 // Everything a window or procedure needs, handed to each in its constructor. The application
 // builds it with the real platform pieces; a test builds it with fakes.
 class Services
@@ -50,6 +52,9 @@ public:
 
     // Ends the process; a test puts a recorder here.
     std::function<void()> terminate;
+
+    // The hourglass an opener has handed to the window it is opening, if any (Forms.h).
+    HandedWaitCursor* handedWaitCursor = nullptr;
 
 private:
     std::unique_ptr<ForwardingSerialControl> m_comm;

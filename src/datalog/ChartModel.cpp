@@ -59,6 +59,19 @@ float ChartValue(const QString& stored)
     return ok && std::isfinite(value) ? value : kGap;
 }
 
+ValueRange ValueAxisRange(double low, double high)
+{
+    if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high))
+        return {};
+    const double size = std::max(std::abs(low), std::abs(high));
+    if (high - low > size * 1e-9)
+        return {low, high};
+    // A fixed margin vanishes at large sizes: the axis would have no extent at all.
+    const double middle = low / 2 + high / 2;
+    const double margin = std::max(1.0, size / 10);
+    return {middle - margin, middle + margin};
+}
+
 QString SingleText(float value)
 {
     if (value == 0.0f)

@@ -46,6 +46,16 @@ float ChartValue(const QString& stored);
 // blank when not negative.
 QString SingleText(float value);
 
+// The value axis for the lowest and highest value shown: values all equal, or too close to tell
+// apart at their size, get room around them in proportion to that size (at least 1 either
+// side); no values give 0 to 1.
+struct ValueRange
+{
+    double low = 0;
+    double high = 1;
+};
+ValueRange ValueAxisRange(double low, double high);
+
 // What lies under the mouse: a subset legend (w1 = subset), a point label (w1 = point) or a
 // data point (w1 = subset, w2 = point).
 enum class HotSpotType { None = 0, SubsetLegend = 1, PointLabel = 2, DataPoint = 5 };

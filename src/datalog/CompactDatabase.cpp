@@ -1,5 +1,7 @@
 #include "CompactDatabase.h"
 
+#include "DatabaseLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -119,6 +122,40 @@ bool syncToDisk(const QString& path, bool folder)
 #endif
 }
 
+// A file this process may not write, or one marked read-only for everybody (as a read-only
+// attribute would), is not ours to replace.
+bool isReadOnly(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    return ::access(name.constData(), W_OK) != 0 ||
+           (::stat(name.constData(), &st) == 0 && (st.st_mode & 0222) == 0);
+#else
+    return !QFileInfo(path).isWritable();
+#endif
+}
+
+// The copy takes the original's owner and group where this process may set them, then its
+// permission bits, so that every user who could use the database still can.
+bool takeOwnershipAndMode(const QString& copy, const QString& original)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const QByteArray from = QFile::encodeName(original);
+    const QByteArray to = QFile::encodeName(copy);
+    if (::stat(from.constData(), &st) != 0)
+        return false;
+    if (::chown(to.constData(), st.st_uid, st.st_gid) != 0) {
+        // Only the group, then, where the user belongs to it.
+        [[maybe_unused]] const int ignored = ::chown(to.constData(), uid_t(-1), st.st_gid);
+    }
+    return ::chmod(to.constData(), st.st_mode & 07777) == 0;
+#else
+    return QFile::setPermissions(copy, QFile::permissions(original));
+#endif
+}
+
 }  // namespace
 
 QString CompactCopyPath(const QString& databasePath)
@@ -148,6 +185,25 @@ CompactResult CompactDatabase(const QString& databasePath,
     if (!QFileInfo(databasePath).isFile())
         return failed(Outcome::Missing, QStringLiteral("The database file ") + name +
                                             QStringLiteral(" was not found."));
+
+    // Every connection of the program holds this lock shared, even while idle; only when
+    // nobody does may the file be swapped.
+    DatabaseLock lock;
+    switch (lock.acquire(databasePath, DatabaseLock::Mode::Exclusive)) {
+        case DatabaseLock::Result::Held:
+            break;
+        case DatabaseLock::Result::Busy:
+            return failed(Outcome::Locked, {});
+        case DatabaseLock::Result::NoFile:
+            return failed(Outcome::Failed,
+                          QStringLiteral("The lock file ") +
+                              QFileInfo(DatabaseLock::pathFor(databasePath)).fileName() +
+                              QStringLiteral(" cannot be created."));
+    }
+    if (isReadOnly(databasePath))
+        return failed(Outcome::Failed,
+                      name + QStringLiteral(" is read-only; only a user who may change it can "
+                                            "compact it."));
 
     CompactResult result;
     {
@@ -205,7 +261,7 @@ CompactResult CompactDatabase(const QString& databasePath,
                               QStringLiteral("The compacted copy did not match the database."));
         }
 
-        if (!passes(CompactStep::Replace))
+        if (!takeOwnershipAndMode(copy, databasePath) || !passes(CompactStep::Replace))
             return failed(Outcome::Failed,
                           QStringLiteral("The compacted copy cannot replace the database."));
         std::error_code ec;

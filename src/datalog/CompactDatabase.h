@@ -21,10 +21,12 @@ struct CompactResult
 // Where the compacted copy is written before it replaces the database.
 QString CompactCopyPath(const QString& databasePath);
 
-// Compacts an SQLite database file in place, safely: the file must exist (it is never created),
-// no other connection may hold it, the compacted copy is written beside it, synced to disk,
-// checked (integrity and the same rows in every table) and only then renamed over the original.
-// Whatever fails, the original stays as it was and the copy is removed.
+// Compacts an SQLite database file in place, safely: the file must exist (it is never created)
+// and be one this user may write, no connection of any running copy of the program may have it
+// open (idle or not), nor may another program hold it; the compacted copy is written beside it,
+// synced to disk, checked (integrity and the same rows in every table), given the original's
+// owner, group and permissions, and only then renamed over the original. Whatever fails, the
+// original stays as it was and the copy is removed.
 //
 // check, when given, is asked after each step's work (before the rename for Replace); false
 // makes that step fail, so tests can break each step in turn.

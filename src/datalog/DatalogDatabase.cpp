@@ -3,6 +3,7 @@
 #include <DateText.h>
 #include <Services.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -239,6 +240,57 @@ QString errorText(const QSqlError& e)
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
+QString foreignText(const QString& name)
+{
+    return name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged.");
+}
+
+QString damagedText(const QString& name)
+{
+    return name + QStringLiteral(
+                      " is damaged; it was left unchanged. The README tells how to "
+                      "recover its records.");
+}
+
+// SQLITE_CORRUPT and SQLITE_NOTADB: the file's contents, not the request, are at fault.
+bool isDamage(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 11 || code == 26);
+}
+
+}  // namespace
+
+// What the first bytes of a file say about it, read without SQLite, which cannot tell a damaged
+// file from a foreign one.
+DatalogDatabase::FileHeader DatalogDatabase::readHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileHeader::Other;
+    const QByteArray head = file.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (head.size() < 100 || !head.startsWith(magic))
+        return FileHeader::Other;
+    const auto be32 = [&head](int at) {
+        return (quint32(quint8(head[at])) << 24) | (quint32(quint8(head[at + 1])) << 16) |
+               (quint32(quint8(head[at + 2])) << 8) | quint32(quint8(head[at + 3]));
+    };
+    if (be32(68) != quint32(kApplicationId))
+        return FileHeader::Other;
+    const quint32 rawPageSize = (quint32(quint8(head[16])) << 8) | quint32(quint8(head[17]));
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    // The page count holds only when it was written with the current change counter, and only
+    // when no interrupted write is left for SQLite to roll back or replay first.
+    const bool pendingWrite = QFileInfo::exists(path + QStringLiteral("-journal")) ||
+                              QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!pendingWrite && be32(92) == be32(24) && qint64(be32(28)) * pageSize > file.size())
+        return FileHeader::Truncated;
+    return FileHeader::Ours;
+}
+
+namespace {
 }  // namespace
 
 const std::array<DatalogField, DatalogRecord::kFieldCount>& DatalogRecord::fields()
@@ -291,31 +343,65 @@ bool DatalogDatabase::fail(const QString& what, const QString& detail)
     return false;
 }
 
+bool DatalogDatabase::failQuery(const QString& what, const QSqlError& error)
+{
+    return fail(isDamage(error) ? damagedText(QFileInfo(m_path).fileName()) : what,
+                errorText(error));
+}
+
 bool DatalogDatabase::open()
 {
     if (m_open)
         return true;
     const QString name = QFileInfo(m_path).fileName();
+    // Announced before the file is opened, so a compaction never swaps it from under us. A
+    // lock file that cannot be made means a folder nobody here may write, where no compaction
+    // can run either.
+    if (m_lock.acquire(m_path, DatabaseLock::Mode::Shared) == DatabaseLock::Result::Busy)
+        return fail(name + QStringLiteral(" is being compacted by another copy of the program; "
+                                          "try again when that has finished."),
+                    {});
+    const FileHeader header = readHeader(m_path);
+    if (header == FileHeader::Truncated) {
+        m_lock.release();
+        return fail(damagedText(name), QStringLiteral("The file is shorter than it says."));
+    }
+    if (!openChecked(name, header)) {
+        m_lock.release();
+        QSqlDatabase::database(m_name, false).close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
+{
+    const bool ours = header == FileHeader::Ours;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
-        return fail(QStringLiteral("The database ") + name + QStringLiteral(" cannot be opened."),
-                    errorText(db.lastError()));
+        return fail(
+            ours ? damagedText(name)
+                 : QStringLiteral("The database ") + name + QStringLiteral(" cannot be opened."),
+            errorText(db.lastError()));
 
     // A file that is not SQLite fails here, before anything is written to it.
     QSqlQuery q(db);
+    const auto unreadable = [&](const QSqlError& e) {
+        return fail(ours ? damagedText(name) : name + QStringLiteral(" cannot be read."),
+                    errorText(e));
+    };
     qint64 appId = 0, version = 0, objects = 0;
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return fail(
-            name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged."),
-            errorText(q.lastError()));
+        return fail(ours ? damagedText(name) : foreignText(name), errorText(q.lastError()));
     appId = q.value(0).toLongLong();
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return fail(name + QStringLiteral(" cannot be read."), errorText(q.lastError()));
+        return unreadable(q.lastError());
     version = q.value(0).toLongLong();
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
-        return fail(name + QStringLiteral(" cannot be read."), errorText(q.lastError()));
+        return unreadable(q.lastError());
     objects = q.value(0).toLongLong();
     q.finish();
 
@@ -323,17 +409,23 @@ bool DatalogDatabase::open()
         if (!createSchema())
             return false;
     } else if (appId != kApplicationId) {
-        return fail(
-            name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged."),
-            {});
+        return fail(foreignText(name), {});
     } else if (version > kSchemaVersion) {
         return fail(name + QStringLiteral(" was written by a newer version of this program; it was "
                                           "left unchanged."),
                     {});
+    } else {
+        // Ours: the table and both views must all be there.
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN "
+                                   "('tblDatalogs', 'qrytblDatalogs', 'qrySite')")) ||
+            !q.next())
+            return unreadable(q.lastError());
+        if (q.value(0).toInt() != 3)
+            return fail(damagedText(name), QStringLiteral("Its table or views are missing."));
+        q.finish();
     }
     QSqlQuery sync(db);
     sync.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    m_open = true;
     return true;
 }
 
@@ -373,7 +465,7 @@ QStringList DatalogDatabase::sites()
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT Site FROM qrySite ORDER BY Site"))) {
-        fail(QStringLiteral("The sites cannot be read."), errorText(q.lastError()));
+        failQuery(QStringLiteral("The sites cannot be read."), q.lastError());
         return out;
     }
     while (q.next())
@@ -399,7 +491,7 @@ bool DatalogDatabase::visitSiteRecords(const QString& site,
     // A negative limit is none.
     q.addBindValue(limit > 0 ? limit : -1);
     if (!q.exec())
-        return fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+        return failQuery(QStringLiteral("The records cannot be read."), q.lastError());
     const std::vector<int>& filled = siteFieldIndexes(fields);
     DatalogRecord r;
     while (q.next()) {
@@ -417,7 +509,7 @@ std::vector<qint64> DatalogDatabase::ids()
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT ID FROM tblDatalogs ORDER BY ID"))) {
-        fail(QStringLiteral("The records cannot be read."), errorText(q.lastError()));
+        failQuery(QStringLiteral("The records cannot be read."), q.lastError());
         return out;
     }
     while (q.next())
@@ -432,7 +524,7 @@ std::optional<DatalogRecord> DatalogDatabase::record(qint64 id)
     q.prepare(QLatin1String(kSelectRecord));
     q.addBindValue(id);
     if (!q.exec()) {
-        fail(QStringLiteral("The record cannot be read."), errorText(q.lastError()));
+        failQuery(QStringLiteral("The record cannot be read."), q.lastError());
         return std::nullopt;
     }
     if (!q.next())
@@ -448,7 +540,7 @@ qint64 DatalogDatabase::scalar(const QString& sql, const QVariantList& values)
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec() || !q.next()) {
-        fail(QStringLiteral("The database cannot be read."), errorText(q.lastError()));
+        failQuery(QStringLiteral("The database cannot be read."), q.lastError());
         return -1;
     }
     return q.value(0).isNull() ? 0 : q.value(0).toLongLong();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DatabaseLock.h"
+
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -77,9 +80,10 @@ public:
     // The database file of the program folder.
     static QString pathIn(const QString& programFolder);
 
-    // Opens the file, creating the schema in a new or empty file. False, with lastError(), for
-    // a file that is not ours, one written by a newer version, or one that cannot be opened;
-    // such a file is left as it was.
+    // Opens the file, creating the schema in a new or empty file, and holds the database's lock
+    // shared until the object goes. False, with lastError(), for a file that is not ours, one of
+    // ours that is damaged, one written by a newer version, one that cannot be opened, or while
+    // a compaction runs; such a file is left as it was.
     bool open();
     bool isOpen() const { return m_open; }
     const QString& lastError() const { return m_error; }
@@ -124,8 +128,13 @@ public:
     QSqlDatabase connection() const;
 
 private:
+    enum class FileHeader { Ours, Truncated, Other };
+    static FileHeader readHeader(const QString& path);
+    bool openChecked(const QString& name, FileHeader header);
     bool createSchema();
     bool fail(const QString& what, const QString& detail);
+    // A file found damaged is named so, whatever was being done.
+    bool failQuery(const QString& what, const QSqlError& error);
     qint64 scalar(const QString& sql, const QVariantList& values);
     bool runInTransaction(const QString& sql, const QVariantList& values);
 
@@ -133,6 +142,7 @@ private:
     QString m_name;
     QString m_error;
     bool m_open = false;
+    DatabaseLock m_lock;
 };
 
 // Opens the program folder's database for one window or job; on failure shows the

@@ -1,7 +1,9 @@
 #include "DatalogRetrieval.h"
 
+#include <DateText.h>
 #include <DeviceCommands.h>
 #include <NumberingMaps.h>
+#include <SerialLink.h>
 #include <Services.h>
 #include <TextRoutines.h>
 
@@ -10,6 +12,34 @@ namespace kq {
 namespace {
 
 const QString kNotANumber = QStringLiteral("-9999");
+
+// As many requests as the link makes for a reply that does not come.
+constexpr int kPageAttempts = 4;
+
+// Line 2's wording is the device's; only a number in it must be the one asked for.
+bool recordLineFits(const QString& line, int record)
+{
+    const QString wanted = QString::number(record);
+    const auto digit = [&line](qsizetype i) { return line[i] >= u'0' && line[i] <= u'9'; };
+    bool anyNumber = false;
+    for (qsizetype i = 0; i < line.size();) {
+        if (!digit(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.size() && digit(end))
+            ++end;
+        qsizetype first = i;
+        while (first + 1 < end && line[first] == u'0')
+            ++first;
+        anyNumber = true;
+        if (QStringView(line).sliced(first, end - first) == wanted)
+            return true;
+        i = end;
+    }
+    return !anyNumber;
+}
 
 DatalogRecord recordFromReply(const DatalogReply& reply)
 {
@@ -35,6 +65,24 @@ DatalogRecord recordFromReply(const DatalogReply& reply)
 
 }  // namespace
 
+bool IsRecordPage(const QString& reply, int record)
+{
+    // NULs pad the page, and may pad a field in place of blanks: they are blanks to the reader.
+    for (qsizetype i = 0; i < reply.size(); ++i) {
+        const char16_t c = reply[i].unicode();
+        // A page cut at its full length may end between CR and LF.
+        if (c == u'\r' && (i + 1 == reply.size() || reply[i + 1] == u'\n')) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 || c > 0x7E) && c != 0)
+            return false;
+    }
+    const DatalogReply page = DatalogReply::parse(reply);
+    return ParseDateText(Trim(page.date)) && ParseTimeText(Trim(page.time)) &&
+           recordLineFits(page.record, record);
+}
+
 DatalogRecord RecordFromPage(const QString& page)
 {
     return recordFromReply(DatalogReply::parse(page));
@@ -58,15 +106,25 @@ DatalogRetrieval::End DatalogRetrieval::run()
         m_view.DoEvents();
         if (s.gDatalogViewOpen == 0)
             return End::FormClosed;
-        RequestDatalogRecord(m_services, selector(n), s.gIndex);
-        // A page that arrives after the form was closed is not stored.
-        if (s.gDatalogViewOpen == 0)
-            return End::FormClosed;
-        // The link error has been shown; an empty or partial page is no record.
-        if (s.iStatus > 0)
-            return End::LinkError;
-        if (s.gIndex != 0)
-            return End::NoData;
+        for (int attempt = 1;; ++attempt) {
+            RequestDatalogRecord(m_services, selector(n), s.gIndex);
+            // A page that arrives after the form was closed is not stored.
+            if (s.gDatalogViewOpen == 0)
+                return End::FormClosed;
+            // The link error has been shown; an empty or partial page is no record.
+            if (s.iStatus > 0)
+                return End::LinkError;
+            if (s.gIndex != 0)
+                return End::NoData;
+            if (IsRecordPage(s.gReply, n))
+                break;
+            if (attempt == kPageAttempts) {
+                s.iStatus = 4;
+                s.gErrorText = kRetryError;
+                ShowRequestError(m_services, s.iStatus, s.gErrorText);
+                return End::LinkError;
+            }
+        }
 
         const DatalogReply reply = DatalogReply::parse(s.gReply);
         s.gRecordFields = reply.lines;
@@ -84,8 +142,7 @@ DatalogRetrieval::End DatalogRetrieval::run()
                     mbOKOnly, QStringLiteral("Duplicate Record"));
                 return End::Duplicate;
             case DatalogDatabase::InsertResult::Failed:
-                m_services.prompts().MsgBox(m_database.lastError(), mbOKOnly,
-                                            QStringLiteral("Database Error"));
+                m_services.prompts().MsgBox(m_database.lastError(), mbOKOnly, kAppTitle);
                 return End::DatabaseError;
         }
     }

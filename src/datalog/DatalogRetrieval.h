@@ -10,6 +10,12 @@ class Services;
 // that is not a number stored as "-9999".
 DatalogRecord RecordFromPage(const QString& page);
 
+// Whether a reply is the page of record number `record`: printable ASCII text in CR LF lines
+// (NULs read as blanks), a date and time on line 3 that read as such, and, where
+// line 2 holds a number, the number asked for. Anything else is garbled, cut or meant for
+// another request.
+bool IsRecordPage(const QString& reply, int record);
+
 // What the retrieval shows while it runs; the record form implements it.
 class RetrievalView
 {
@@ -23,8 +29,9 @@ public:
     virtual void DoEvents() = 0;
 };
 
-// Asks the connected device for records "001" to "100" and stores each complete page as one
-// record in its own transaction. Runs until the device has no more, the form closes
+// Asks the connected device for records "001" to "100" and stores each page of the record asked
+// for as one record in its own transaction; a reply that is not such a page is asked for again
+// as the link retries a missing one. Runs until the device has no more, the form closes
 // (gDatalogViewOpen 0), a record is already stored, a page fails to arrive, the database
 // refuses a record, or record 100 is stored.
 class DatalogRetrieval

@@ -387,16 +387,10 @@ void frmChartDatalogs::showWindow()
 
     updatePointAxis();
 
-    if (!(low <= high)) {
-        low = 0;
-        high = 1;
-    } else if (low == high) {
-        low -= 1;
-        high += 1;
-    }
+    const ValueRange range = ValueAxisRange(low, high);
     // Round numbers around the values shown.
     m_axisY->setTickCount(6);
-    m_axisY->setRange(low, high);
+    m_axisY->setRange(range.low, range.high);
     m_axisY->applyNiceNumbers();
 
     for (int s = 0; s < kSubsetCount; ++s) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +35,20 @@ bool isUnitsField(int field)
 {
     return field >= DatalogRecord::kFirstChannel && field < DatalogRecord::kFirstFault &&
            (field - DatalogRecord::kFirstChannel) % 3 == 2;
+}
+
+// "mm/dd/yyyy", the form the device and the database write; one-digit months and days too.
+std::optional<QDate> parseRecordDate(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 }  // namespace
@@ -116,6 +131,7 @@ frmtblDatalogs::frmtblDatalogs(Services& services, QWidget* parent)
 frmtblDatalogs::~frmtblDatalogs()
 {
     setWaitCursor(false);
+    m_normalPointer.set(false);
     m_services.state.gDatalogViewOpen = 0;
 }
 
@@ -189,7 +205,10 @@ void frmtblDatalogs::buildFields(QWidget* page)
 void frmtblDatalogs::Form_Load()
 {
     CenterForm(this);
-    setWaitCursor(false);
+    // The opener's hourglass ends here; the user browses, finds and deletes with a normal
+    // pointer, even when the form was opened from inside other work's wait.
+    EndHandedWaitCursor(m_services);
+    m_normalPointer.set(true);
     m_services.state.gDatalogViewOpen = 1;
 }
 
@@ -213,6 +232,12 @@ void frmtblDatalogs::Form_Activate()
         return;
     }
     m_ids = m_db->ids();
+    // An unreadable table is not an empty one.
+    if (m_ids.empty() && m_db->count() < 0) {
+        databaseError(m_db->lastError());
+        unload();
+        return;
+    }
     if (!OK) {
         if (m_ids.empty()) {
             m_services.prompts().MsgBox(QStringLiteral("No records in Database"), mbOKOnly,
@@ -286,6 +311,20 @@ bool frmtblDatalogs::leaveRecord()
         changed = changed || edited[i] != (*m_current)[i];
     if (!changed)
         return true;
+    // Date is a date: a text that is not one would be stored without a date to sort, find or
+    // delete it by. An unchanged Date is let be, so older records stay editable.
+    QString& date = edited[DatalogRecord::kDate];
+    if (date != (*m_current)[DatalogRecord::kDate]) {
+        const std::optional<QDate> parsed = parseRecordDate(date);
+        if (!parsed) {
+            m_services.prompts().MsgBox(QStringLiteral("Data error event hit err:Date \"") +
+                                            date.trimmed() +
+                                            QStringLiteral("\" is not a date (mm/dd/yyyy)."),
+                                        mbOKOnly, kAppTitle);
+            return false;
+        }
+        date = FormatDate(*parsed);
+    }
     if (!m_db->update(edited)) {
         m_services.prompts().MsgBox(QStringLiteral("Data error event hit err:") + m_db->lastError(),
                                     mbOKOnly, kAppTitle);
@@ -425,16 +464,20 @@ void frmtblDatalogs::cmdDelete_Click(int index)
             }
             if (!range)
                 return;
+            // The shown record's edit counts as leaving it would, so the number asked about is
+            // the number deleted.
+            if (!leaveRecord())
+                return;
             const qint64 n = m_db->countRange(range->site, range->start, range->stop);
             if (n < 0) {
                 databaseError(m_db->lastError());
                 return;
             }
             s.gMsgAnswer = m_services.prompts().MsgBox(
-                QStringLiteral("This Will DELETE %1 Records of Site %2 from %3 to %4, ARE YOU "
-                               "SURE?")
+                QStringLiteral("This Will DELETE %1 %2 of Site %3 from %4 to %5, ARE YOU SURE?")
                     .arg(n)
-                    .arg(range->site, FormatDate(range->start), FormatDate(range->stop)),
+                    .arg(n == 1 ? QStringLiteral("Record") : QStringLiteral("Records"), range->site,
+                         FormatDate(range->start), FormatDate(range->stop)),
                 mbOKCancel, QStringLiteral("Delete Records Warning"));
             if (s.gMsgAnswer != mbOK)
                 return;
@@ -487,6 +530,7 @@ void frmtblDatalogs::unload()
         return;
     m_unloaded = true;
     setWaitCursor(false);
+    m_normalPointer.set(false);
     m_services.state.gDatalogViewOpen = 0;
     // The file is let go as the form closes; a running retrieval still holds it until it has
     // seen the close, and the form's activation ends it then.

@@ -93,6 +93,7 @@ private:
     bool m_activated = false;
     bool m_unloaded = false;
     bool m_retrieving = false;
+    NormalPointer m_normalPointer;
     WaitCursor m_waitCursor;
 };
 

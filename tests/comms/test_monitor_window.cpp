@@ -2,6 +2,7 @@
 
 #include "MonitorTestSupport.h"
 
+#include <Forms.h>
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
 
@@ -305,6 +306,33 @@ TEST_F(MonitorTest, CommandsThatNeedAConnectionStateRefuseOtherwise)
               (QStringList{"frmKQ7400ModemConfig:frmMonitorKQ7400", "frmtblDatalogs:false",
                            "frmGetDatalogRecord:frmMonitorKQ7400",
                            "frmChartDatalogs:frmMonitorKQ7400", "frmCompactDB:frmMonitorKQ7400"}));
+}
+
+TEST_F(MonitorTest, ViewDatabaseEndsOnlyItsOwnHourglass)
+{
+    const auto pointer = [] {
+        const QCursor* c = QApplication::overrideCursor();
+        return c ? c->shape() : Qt::BlankCursor;
+    };
+    std::vector<Qt::CursorShape> seen;
+    env.services().windows.frmtblDatalogs = [&](Services& s, QWidget*, bool) {
+        seen.push_back(pointer());
+        EndHandedWaitCursor(s);  // as the record form's load does
+        seen.push_back(pointer());
+    };
+    WatchedMonitor m(env.services());
+    {
+        const WaitCursor snapshot(true);  // another wait's hourglass, still running
+        toolbarButton(m, "ViewDatabase")->trigger();
+        EXPECT_EQ(pointer(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(pointer(), Qt::BlankCursor);  // nothing left over
+    EXPECT_EQ(seen, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+
+    // An opener that never loads a form: the hourglass ends with the command.
+    env.services().windows.frmtblDatalogs = nullptr;
+    m.mnuDLDBViewEdit->trigger();
+    EXPECT_EQ(pointer(), Qt::BlankCursor);
 }
 
 TEST_F(MonitorTest, TheCloseBoxDuringASnapshotClosesOnceTheReplyIsIn)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 using namespace kq;
 
@@ -224,4 +225,29 @@ TEST(ChartWindowPoints, GapsSplitTheLine)
     EXPECT_EQ(runs[0], (std::vector<QPointF>{{1, 1}, {2, 2}}));
     EXPECT_EQ(runs[1], (std::vector<QPointF>{{5, 5}}));
     EXPECT_EQ(runs[2], (std::vector<QPointF>{{7, 7}}));
+}
+
+TEST(ChartValueAxis, AlwaysHasExtentAroundTheValuesShown)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double low, high;
+        double expectLow, expectHigh;
+    };
+    const std::vector<Case> cases{
+        {"no values", inf, -inf, 0, 1},
+        {"distinct values kept", -2.5, 7, -2.5, 7},
+        {"equal small values", 5, 5, 4, 6},
+        {"equal zeros", 0, 0, -1, 1},
+        {"equal large values", 1e20, 1e20, 0.9e20, 1.1e20},
+        {"equal large negative values", -3e38, -3e38, -3.3e38, -2.7e38},
+    };
+    for (const Case& c : cases) {
+        const ValueRange r = ValueAxisRange(c.low, c.high);
+        EXPECT_DOUBLE_EQ(r.low, c.expectLow) << c.name;
+        EXPECT_DOUBLE_EQ(r.high, c.expectHigh) << c.name;
+        EXPECT_LT(r.low, r.high) << c.name;
+    }
 }

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <functional>
 
 using namespace kq;
@@ -194,6 +195,20 @@ TEST_F(ChartWindowTest, EachDrawSetsEveryLegendAndDrawsNonNumbersAsGaps)
     // The second run has no legend entry of its own.
     for (QLegendMarker* marker : form.chart()->legend()->markers(runs[1]))
         EXPECT_FALSE(marker->isVisible());
+}
+
+TEST_F(ChartWindowTest, EqualLargeValuesAreDrawn)
+{
+    store(QStringLiteral("SITE"), 3, [](int, int) { return QStringLiteral("1E20"); });
+    frmChartDatalogs form(env.services());
+    form.Form_Activate();
+    const auto axes = form.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    const auto* axis = qobject_cast<QValueAxis*>(axes.front());
+    ASSERT_TRUE(axis);
+    EXPECT_LT(axis->min(), 1e20);
+    EXPECT_GT(axis->max(), 1e20);
+    EXPECT_EQ(form.subsetSeries(0).front()->points().size(), 3);
 }
 
 TEST_F(ChartWindowTest, ZoomButtonsAndScrollingMoveTheWindow)

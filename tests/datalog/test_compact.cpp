@@ -10,6 +10,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kq;
 using namespace kq::test;
 
@@ -134,6 +138,94 @@ TEST_F(CompactTest, AnotherConnectionHoldingTheDatabaseRefusesIt)
         EXPECT_EQ(bytes(), original) << hold;
         EXPECT_FALSE(QFile::exists(CompactCopyPath(path()))) << hold;
         other.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+TEST_F(CompactTest, AnIdleConnectionOfAnyRunningCopyRefusesIt)
+{
+    for (bool otherProcess : {false, true}) {
+        SCOPED_TRACE(otherProcess ? "another process" : "this process");
+        const QByteArray original = bytes();
+        std::unique_ptr<DatalogDatabase> here;
+        pid_t child = -1;
+        int toChild[2], fromChild[2];
+        if (otherProcess) {
+            ASSERT_EQ(pipe(toChild), 0);
+            ASSERT_EQ(pipe(fromChild), 0);
+            child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // A record form left open in a second copy: opened, then nothing.
+                close(toChild[1]);
+                DatalogDatabase db(path());
+                const char ready = db.open() ? 'y' : 'n';
+                [[maybe_unused]] ssize_t n = write(fromChild[1], &ready, 1);
+                char wait;
+                n = read(toChild[0], &wait, 1);
+                _exit(0);
+            }
+            close(toChild[0]);
+            close(fromChild[1]);
+            char ready = 0;
+            ASSERT_EQ(read(fromChild[0], &ready, 1), 1);
+            ASSERT_EQ(ready, 'y');
+        } else {
+            here = std::make_unique<DatalogDatabase>(path());
+            ASSERT_TRUE(here->open());
+        }
+
+        const CompactResult result = CompactDatabase(path());
+        EXPECT_EQ(result.outcome, CompactResult::Outcome::Locked);
+        EXPECT_EQ(bytes(), original);
+        EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
+
+        if (otherProcess) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+        here.reset();
+        // Once the other connection has gone, the compaction goes ahead.
+        EXPECT_TRUE(CompactDatabase(path()).ok());
+    }
+}
+
+TEST_F(CompactTest, AFileTheUserMayNotChangeIsRefusedOthersKeepTheirModeAndOwner)
+{
+    const QByteArray name = QFile::encodeName(path());
+    const auto mode = [&name] {
+        struct stat st
+        {
+        };
+        stat(name.constData(), &st);
+        return st.st_mode & 07777;
+    };
+
+    ASSERT_EQ(chmod(name.constData(), 0444), 0);
+    const QByteArray original = bytes();
+    const CompactResult refused = CompactDatabase(path());
+    EXPECT_EQ(refused.outcome, CompactResult::Outcome::Failed);
+    EXPECT_TRUE(refused.detail.contains(QStringLiteral("read-only")))
+        << refused.detail.toStdString();
+    EXPECT_EQ(bytes(), original);
+    EXPECT_EQ(mode(), 0444u);
+
+    for (mode_t kept : {mode_t(0666), mode_t(0600), mode_t(0640)}) {
+        ASSERT_EQ(chmod(name.constData(), kept), 0);
+        EXPECT_TRUE(CompactDatabase(path()).ok()) << kept;
+        EXPECT_EQ(mode(), kept);
+    }
+    // Owner and group too, where this process may set them.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(name.constData(), 4321, 4322), 0);
+        EXPECT_TRUE(CompactDatabase(path()).ok());
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(DatabaseTest, OtherFailuresAreNotTakenForDuplicates)
     EXPECT_EQ(db.count(), 0);
 }
 
-TEST_F(DatabaseTest, FilesNotOursAreRefusedAndLeftUnchanged)
+TEST_F(DatabaseTest, FilesNotOursOrDamagedAreRefusedAndLeftUnchanged)
 {
     struct Case
     {
@@ -165,6 +165,32 @@ TEST_F(DatabaseTest, FilesNotOursAreRefusedAndLeftUnchanged)
              db.close();
          },
          "is not a KQ-7400 datalog database"},
+        // Damaged files of ours are not called foreign: the user must not think them
+        // someone else's and delete them.
+        {"ours, cut short",
+         [this](const QString& p) {
+             {
+                 DatalogDatabase db(p);
+                 ASSERT_TRUE(db.open());
+                 for (int i = 0; i < 200; ++i)
+                     store(db, QStringLiteral("PUMP"), QStringLiteral("12/08/2001"),
+                           QStringLiteral("10:%1:00").arg(i, 3, 10, QLatin1Char('0')));
+             }
+             QFile f(p);
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         },
+         "KQ7400.db is damaged; it was left unchanged."},
+        {"ours, garbled after its header",
+         [](const QString& p) {
+             {
+                 ASSERT_TRUE(DatalogDatabase(p).open());
+             }
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(100);
+             f.write(QByteArray(400, '\xA5'));
+         },
+         "KQ7400.db is damaged; it was left unchanged."},
         {"newer version of ours",
          [](const QString& p) {
              DatalogDatabase db(p);

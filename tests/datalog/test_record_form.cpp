@@ -1,5 +1,6 @@
 #include "DatalogTestSupport.h"
 
+#include <Forms.h>
 #include <PdfText.h>
 #include <frmDeleteDateRange.h>
 #include <frmFindInDatabase.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,7 +227,7 @@ TEST_F(RecordFormTest, DeleteBySiteAndDateAsksWithTheCountAndBindsTheSite)
 
     // A typed site is a value, never SQL: only the literal site goes.
     whenShown<frmDeleteDateRange>(pick(QStringLiteral("X' OR '1'='1")));
-    env.prompts().expectMsgBox(QStringLiteral("This Will DELETE 1 Records"), mbOK);
+    env.prompts().expectMsgBox(QStringLiteral("This Will DELETE 1 Record of Site X'"), mbOK);
     form->cmdDelete[2]->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(storedSites(), (QStringList{"A", "A", "A", "B", "B", "O'HARE"}));
@@ -233,9 +235,93 @@ TEST_F(RecordFormTest, DeleteBySiteAndDateAsksWithTheCountAndBindsTheSite)
     // A site with a quote is deletable.
     open();
     whenShown<frmDeleteDateRange>(pick(QStringLiteral("O'HARE")));
-    env.prompts().expectMsgBox(QStringLiteral("This Will DELETE 1 Records of Site O'HARE"), mbOK);
+    env.prompts().expectMsgBox(QStringLiteral("This Will DELETE 1 Record of Site O'HARE"), mbOK);
     form->cmdDelete[2]->click();
     EXPECT_EQ(storedSites(), (QStringList{"A", "A", "A", "B", "B"}));
+}
+
+TEST_F(RecordFormTest, TheShownRecordsEditIsSavedBeforeTheRangeIsCounted)
+{
+    open();
+    form->datLast->click();  // site B, 01/02/2002
+    form->txtFields[DatalogRecord::kSite]->setText(QStringLiteral("A"));
+    whenShown<frmDeleteDateRange>([](frmDeleteDateRange& w) {
+        w.cboSite->setEditText(QStringLiteral("A"));
+        w.DTPicker1->setDate(QDate(2001, 12, 1));
+        w.DTPicker2->setDate(QDate(2002, 1, 31));
+        w.cmdDelete->click();
+    });
+    env.prompts().expectMsgBox(QStringLiteral("This Will DELETE 4 Records of Site A"), mbOK);
+    form->cmdDelete[2]->click();
+    EXPECT_EQ(storedSites(), QStringList{"B"});
+}
+
+TEST_F(RecordFormTest, ADateEditThatIsNotADateIsRefused)
+{
+    open();
+    struct Case
+    {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    };
+    const std::vector<Case> cases{
+        {"31-Dec-2001", nullptr},   {"02/30/2002", nullptr}, {"13/01/2002", nullptr}, {"", nullptr},
+        {"2/3/2002", "02/03/2002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->datFirst->click();
+        form->txtFields[DatalogRecord::kDate]->setText(QString::fromLatin1(c.typed));
+        if (!c.stored)
+            env.prompts().expectMsgBox(QStringLiteral("Data error event hit err:"));
+        form->datNext->click();
+        if (!c.stored) {
+            EXPECT_EQ(env.prompts().last().title, kAppTitle);
+            EXPECT_EQ(caption(), QStringLiteral("Record: 1"));  // the form stays on the record
+            EXPECT_EQ((*openDatabase(env)->record(1))[DatalogRecord::kDate],
+                      QStringLiteral("12/30/2001"));
+            form->txtFields[DatalogRecord::kDate]->setText(QStringLiteral("12/30/2001"));
+        } else {
+            EXPECT_EQ(caption(), QStringLiteral("Record: 2"));
+            EXPECT_EQ((*openDatabase(env)->record(1))[DatalogRecord::kDate],
+                      QString::fromLatin1(c.stored));
+            EXPECT_EQ(openDatabase(env)->findDate(QDate(2002, 2, 3)), 1);
+        }
+    }
+}
+
+TEST_F(RecordFormTest, TheUserBrowsesWithANormalPointer)
+{
+    const auto pointer = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? std::optional<Qt::CursorShape>(c->shape()) : std::nullopt;
+    };
+    // Opened as the monitor opens it, and from inside another wait's hourglass.
+    for (bool otherWait : {false, true}) {
+        SCOPED_TRACE(otherWait ? "inside another wait" : "alone");
+        std::optional<WaitCursor> snapshot;
+        if (otherWait)
+            snapshot.emplace(true);
+        const auto normal =
+            otherWait ? std::optional<Qt::CursorShape>(Qt::ArrowCursor) : std::nullopt;
+        {
+            const HandedWaitCursor opener(env.services());
+            open();
+            EXPECT_EQ(pointer(), normal);
+            std::optional<Qt::CursorShape> inFind{Qt::WaitCursor};
+            whenShown<frmFindInDatabase>([&](frmFindInDatabase& f) {
+                inFind = pointer();
+                f.cmdCancel->click();
+            });
+            form->cmdFindRecord->click();
+            EXPECT_EQ(inFind, normal);
+            form->cmdClose->click();
+        }
+        // The other wait's hourglass is all that is left.
+        EXPECT_EQ(pointer(), otherWait ? std::optional(Qt::WaitCursor) : std::nullopt);
+        snapshot.reset();
+        EXPECT_EQ(pointer(), std::nullopt);
+    }
 }
 
 TEST_F(RecordFormTest, AFailedBulkDeleteIsReportedAndDeletesNothing)

@@ -87,6 +87,38 @@ TEST(RecordFromPage, NulsTurnIntoBlanksAndAreTrimmedAway)
         EXPECT_FALSE(r[i].contains(QChar(0))) << i;
 }
 
+TEST(IsRecordPage, OnlyTheRecordAskedForCounts)
+{
+    Kq7400Model device;
+    const QString good = QString::fromLatin1(device.datalogPage("007"));
+    const QString date = QStringLiteral("09/18/2001  13:45:00");
+    struct Case
+    {
+        const char* name;
+        QString reply;
+        bool record;
+    };
+    const std::vector<Case> cases{
+        {"the device's page, NUL padded", good, true},
+        {"cut at full length between CR and LF", page({"S", "RECORD 007", date}).chopped(1), true},
+        {"NULs in place of blanks",
+         page({"S", "RECORD 007", date, QStringLiteral("SUCTION") + QString(5, QChar(0))}), true},
+        {"a record line without a number", page({"S", "LOGGED", date}), true},
+        {"a number without leading zeros", page({"S", "REC 7 OF 100", date}), true},
+        {"another record's page", QString::fromLatin1(device.datalogPage("006")), false},
+        {"garbled bytes", QString::fromLatin1(QByteArray("\xA5?#\x01~%\xFF@").repeated(64)), false},
+        {"one garbled byte", QString(good).replace(40, 1, QChar(0xA5)), false},
+        {"a bare line feed", QString(good).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+         false},
+        {"cut short before the date", page({"S", "RECORD 007"}), false},
+        {"empty", QString(512, QChar(0)), false},
+        {"unreadable date", page({"S", "RECORD 007", "99/99/ABCD  13:45:00"}), false},
+        {"unreadable time", page({"S", "RECORD 007", "09/18/2001  XX:45:00"}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsRecordPage(c.reply, 7), c.record) << c.name;
+}
+
 // Retrieval from the in-process device, through the record form as the viewer opens it.
 class RetrievalTest : public ::testing::Test
 {
@@ -199,6 +231,40 @@ TEST_F(RetrievalTest, ALinkFailureStopsWithoutStoringTheMissingPage)
     EXPECT_EQ(stored(), 2);
 }
 
+TEST_F(RetrievalTest, AReplyThatIsNotThePageAskedForIsAskedAgainThenStopsTheRun)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(DeviceFaults&)> fault;
+        qint64 stored;
+    };
+    const std::vector<Case> cases{
+        {"garbled", [](DeviceFaults& f) { f.garbage = true; }, 0},
+        // Record 1's page again, as a late reply would be taken for record 2.
+        {"stale", [this](DeviceFaults& f) { f.replacement = env.model().datalogPage("001"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabase(env)->removeAll();
+        env.model().faults() = {};
+        c.fault(env.model().faults());
+        const qsizetype before = env.model().commands().size();
+        env.prompts().expectMsgBox(
+            QStringLiteral("ERROR Occurred. iStatus =  4, RS-232 Retry Error"));
+        retrieve();
+        EXPECT_EQ(env.prompts().last().title, QStringLiteral("Communications Error"));
+        EXPECT_EQ(stored(), c.stored);
+        // The record that never came is asked for four times, then nothing more.
+        const QList<QByteArray> sent = env.model().commands().mid(before);
+        ASSERT_EQ(sent.size(), c.stored + 4);
+        EXPECT_TRUE(sent.back().contains(DatalogRetrieval::selector(int(c.stored) + 1).toLatin1()));
+        const QString site = RecordFromPage(
+            QString::fromLatin1(env.model().datalogPage("001")))[DatalogRecord::kSite];
+        EXPECT_EQ(openDatabase(env)->sites(), c.stored ? QStringList{site} : QStringList{});
+    }
+}
+
 TEST_F(RetrievalTest, OtherDatabaseErrorsShowTheirDescriptionAndStop)
 {
     {
@@ -207,7 +273,7 @@ TEST_F(RetrievalTest, OtherDatabaseErrorsShowTheirDescriptionAndStop)
     }
     env.prompts().expectMsgBox(QStringLiteral("database or disk is full"));
     retrieve();
-    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Error"));
+    EXPECT_EQ(env.prompts().last().title, kAppTitle);
     EXPECT_EQ(requested(), selectors(1, 1));
     EXPECT_EQ(stored(), 0);
 }
