@@ -8,6 +8,7 @@
 #include <FileRoutines.h>
 #include <ProgramFileLines.h>
 #include <ScreenLabels.h>
+#include <frmDisplayConfig.h>
 #include <frmProgramChannels.h>
 #include <frmProgramGlobal.h>
 
@@ -58,9 +59,32 @@ void typeInto(QWidget* box, const QString& text)
     }
 }
 
+enum Route { Typed, Pasted, Dropped };
+const char* const kRouteNames[] = {"typed", "pasted", "dropped on the box without focus"};
+
+// Text added at the end of a box by a route; a drop leaves the focus on elsewhere.
+void addByRoute(Route route, QWidget* box, QWidget* elsewhere, const QString& text)
+{
+    if (route == Dropped) {
+        elsewhere->setFocus(Qt::TabFocusReason);
+        dropOn(box, text);
+        return;
+    }
+    box->setFocus(Qt::TabFocusReason);
+    editOf(box)->end(false);
+    if (route == Typed) {
+        typeInto(box, text);
+    } else {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+}
+
 bool isDigits(const QString& text)
 {
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), IsNumberChar);
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+           });
 }
 
 // The cells the wizard stores, with their widths; number cells must hold digits only, label
@@ -210,14 +234,12 @@ TEST(InputRoutes, NoRouteStoresAValueThatBreaksItsCell)
         {"completing >(", QStringLiteral(">(")},
         {"another script", QStringLiteral("\u0416\u0661")},
     };
-    enum Route { Typed, Pasted, Dropped };
-    const char* routeNames[] = {"typed", "pasted", "dropped on the box without focus"};
 
     for (const Box& box : boxes) {
         for (const Input& input : box.number ? std::span<const Input>(numberInputs)
                                              : std::span<const Input>(labelInputs)) {
             for (Route route : {Typed, Pasted, Dropped}) {
-                SCOPED_TRACE(std::string(box.name) + ", " + input.name + ", " + routeNames[route]);
+                SCOPED_TRACE(std::string(box.name) + ", " + input.name + ", " + kRouteNames[route]);
                 WizardEnv env;
                 // Refusals answer with their messages (each route has its own); what counts
                 // is what gets stored.
@@ -251,5 +273,68 @@ TEST(InputRoutes, NoRouteStoresAValueThatBreaksItsCell)
                 env.prompts().forget();
             }
         }
+    }
+}
+
+// Refused characters a box already holds (read from a file) let no more in, and the heading's
+// check on leaving refuses them before Save stores them.
+TEST(InputRoutes, AHeadingHoldingARefusedCharacterStaysGuarded)
+{
+    for (Route route : {Typed, Pasted, Dropped}) {
+        SCOPED_TRACE(kRouteNames[route]);
+        WizardEnv env;
+        env.state().gProgramTable.set(122, 1, QStringLiteral("SITE, 4"));
+        frmProgramGlobal w(env.services());
+        w.openNext = env.recorder("next");
+        ShowActive(w);
+        env.prompts().expectMsgBox(
+            QStringLiteral("Invalid Character - ) - Cannot use this Character!"));
+        addByRoute(route, w.txtDataLogHeader, w.cmdSave, QStringLiteral(")"));
+        EXPECT_EQ(w.txtDataLogHeader->text(), QStringLiteral("SITE, 4"));
+
+        env.prompts().expectMsgBox(
+            QStringLiteral("Invalid Character - , - Cannot use this Character!"));
+        if (route == Dropped)
+            QTest::keyClick(w.cmdSave, Qt::Key_Space);
+        else
+            QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+        EXPECT_TRUE(env.opened.isEmpty());
+        EXPECT_EQ(env.state().gProgramTable.text(122, 1), QStringLiteral("SITE, 4"));
+        EXPECT_TRUE(w.txtDataLogHeader->hasFocus());
+        EXPECT_TRUE(env.prompts().allAnswered());
+    }
+}
+
+// Comments read from a file may end in ">"; no edit makes them read as a command line.
+TEST(InputRoutes, CommentsNeverComeToHoldACommandStart)
+{
+    struct Case
+    {
+        const char* name;
+        const char* loaded;
+        std::function<void(QLineEdit*)> edit;
+    };
+    const Case cases[] = {
+        {"( typed", "SITE 4 >", [](QLineEdit* box) { addByRoute(Typed, box, nullptr, "("); }},
+        {"( pasted", "SITE 4 >", [](QLineEdit* box) { addByRoute(Pasted, box, nullptr, "("); }},
+        {"( dropped", "SITE 4 >",
+         [](QLineEdit* box) { addByRoute(Dropped, box, box->window(), "("); }},
+        {"blank deleted", "SITE 4 > (",
+         [](QLineEdit* box) {
+             box->setFocus();
+             box->setCursorPosition(9);
+             QTest::keyClick(box, Qt::Key_Backspace);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.state().gUserComments = QLatin1String(c.loaded) + kCrLf;
+        frmDisplayConfig sheet(env.services());
+        ShowActive(sheet);
+        env.prompts().expectMsgBox(QStringLiteral("Invalid Character, Cannot use this Character!"));
+        c.edit(sheet.Text1);
+        EXPECT_EQ(sheet.Text1->text(), QLatin1String(c.loaded));
+        EXPECT_TRUE(env.prompts().allAnswered());
     }
 }
