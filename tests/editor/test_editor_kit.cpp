@@ -1,3 +1,5 @@
+#include "WizardTestSupport.h"
+
 #include <EditorKit.h>
 #include <FolderServices.h>
 #include <Forms.h>
@@ -165,6 +167,36 @@ TEST_F(EditorKitTest, EveryRouteOutOfARefusedBoxShowsOneMessageAndStoresNothing)
         EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
         EXPECT_EQ(step->saved, 0) << route.name;
         EXPECT_TRUE(step->a->hasFocus()) << route.name;
+    }
+}
+
+// A box the user never came into (text dropped on it) is checked before anything is stored,
+// whichever way Save is reached.
+TEST_F(EditorKitTest, TextDroppedOnABoxIsCheckedBeforeSave)
+{
+    struct Route
+    {
+        const char* name;
+        std::function<void(Step&)> act;
+    };
+    const Route routes[] = {
+        {"Space on Save", [](Step& s) { QTest::keyClick(s.save, Qt::Key_Space); }},
+        {"click on Save", [](Step& s) { QTest::mouseClick(s.save, Qt::LeftButton); }},
+        {"Alt+S", [](Step& s) { QTest::keyClick(s.save, Qt::Key_S, Qt::AltModifier); }},
+        {"Save called directly", [](Step& s) { s.save->click(); }},
+    };
+    for (const Route& route : routes) {
+        step->save->setFocus(Qt::TabFocusReason);
+        step->a->clear();
+        DropText(step->a, QStringLiteral("5"));
+        ASSERT_EQ(step->a->text(), QStringLiteral("5")) << route.name;
+        env.prompts().expectMsgBox(QStringLiteral("refused a"));
+        route.act(*step);
+        QTest::qWait(150);  // an animated click would land by now
+        EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
+        EXPECT_EQ(step->saved, 0) << route.name;
+        EXPECT_TRUE(step->a->hasFocus()) << route.name;
+        step->a->setText(QStringLiteral("50"));
     }
 }
 

@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 
 #include <map>
@@ -26,27 +25,6 @@ using namespace kq;
 using namespace kq::test;
 
 namespace {
-
-QLineEdit* editOf(QWidget* box)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->lineEdit();
-    return qobject_cast<QLineEdit*>(box);
-}
-
-// Text dropped at the right end of a box, as a drag from another program leaves it; the focus
-// stays where it was.
-void dropOn(QWidget* box, const QString& text)
-{
-    QLineEdit* edit = editOf(box);
-    QMimeData mime;
-    mime.setText(text);
-    const QPointF at(edit->width() - 2, edit->height() / 2);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &drop);
-}
 
 // Keys typed one by one, also characters no key of the test keyboard carries.
 void typeInto(QWidget* box, const QString& text)
@@ -67,11 +45,11 @@ void addByRoute(Route route, QWidget* box, QWidget* elsewhere, const QString& te
 {
     if (route == Dropped) {
         elsewhere->setFocus(Qt::TabFocusReason);
-        dropOn(box, text);
+        DropText(box, text);
         return;
     }
     box->setFocus(Qt::TabFocusReason);
-    editOf(box)->end(false);
+    EditOf(box)->end(false);
     if (route == Typed) {
         typeInto(box, text);
     } else {
@@ -255,11 +233,11 @@ TEST(InputRoutes, NoRouteStoresAValueThatBreaksItsCell)
 
                 if (route == Dropped) {
                     save->setFocus(Qt::TabFocusReason);
-                    dropOn(target, input.text);
+                    DropText(target, input.text);
                     QTest::keyClick(save, Qt::Key_Space);
                 } else {
                     target->setFocus(Qt::TabFocusReason);
-                    editOf(target)->selectAll();
+                    EditOf(target)->selectAll();
                     if (route == Typed) {
                         typeInto(target, input.text);
                     } else {
