@@ -205,10 +205,7 @@ QByteArray ProgramFileBytes(Services& services)
 
 QString ProgramFileFault(const AppState& s)
 {
-    const QString comments = s.gUserComments;
-    if (comments.contains(QLatin1String(">(")))
-        return QStringLiteral("The comments hold \">(\" and would read as a command line.");
-    if (const QString c = uncarriedChar(comments); !c.isEmpty())
+    if (const QString c = uncarriedChar(s.gUserComments); !c.isEmpty())
         return QStringLiteral("The comments hold the character ") + quoted(c) +
                QStringLiteral(", which a program file cannot hold.");
 

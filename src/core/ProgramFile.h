@@ -19,8 +19,8 @@ bool SaveProgramFile(Services& services, const QString& fileName);
 void LoadProgramFile(Services& services, QString& fileName, int clockFlag);
 
 // Why the table and comments cannot be written as a program file, naming the row: a fixed
-// field longer or shorter than its width, a character outside the file's 8-bit text, or
-// comments holding ">(". Empty text when they can.
+// field longer or shorter than its width, or a character outside the file's 8-bit text. Empty
+// text when they can.
 QString ProgramFileFault(const AppState& state);
 
 // The command lines the writer would produce, each with its CR LF, after the header text.

@@ -350,11 +350,12 @@ TEST_F(ProgramFileTest, WriterRefusesLinesThatWouldBreakTheirLayout)
          {},
          [](AppState& s) { s.gProgramTable.set(115, 1, QStringLiteral("0\u0661")); },
          QStringLiteral("Row 115, field 1 holds the character \"\u0661\"")},
-        {"comments reading as a command line",
+        {"comments outside the file's text",
          {},
          {},
-         [](AppState& s) { s.gUserComments = QStringLiteral("SITE 4 >(\r\n"); },
-         QStringLiteral("The comments hold \">(\" and would read as a command line.")},
+         [](AppState& s) { s.gUserComments = QStringLiteral("SITE \u20ac4\r\n"); },
+         QStringLiteral("The comments hold the character \"\u20ac\", which a program file "
+                        "cannot hold.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
