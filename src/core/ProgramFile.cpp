@@ -66,25 +66,30 @@ std::vector<std::pair<int, int>> fixedFields(int row, int channelLimit, bool new
     if (row <= channelLimit)
         return {{0, 3}, {1, 1}, {2, 3}, {3, 1}, {4, 11}, {5, 1}, {6, 11}, {7, 11}, {8, 7}, {9, 20}};
     switch (row) {
-    case 109:
-    case 110:
-        if (!newFirmware)
+        case 109:
+        case 110:
+            if (!newFirmware)
+                break;
+            for (int k = 1; k <= 12; ++k)
+                fields.emplace_back(k, 5);
+            if (row == 109)
+                fields.emplace_back(13, 2);
             break;
-        for (int k = 1; k <= 12; ++k)
-            fields.emplace_back(k, 5);
-        if (row == 109)
-            fields.emplace_back(13, 2);
-        break;
-    case 112:
-        for (int k = 1; k <= 4; ++k)
-            fields.insert(fields.end(), {{3 * k - 2, 2}, {3 * k - 1, 1}, {3 * k, 3}});
-        break;
-    case 116: return {{1, 20}, {2, 20}, {3, 20}};
-    case 117: return {{1, 3}, {2, 3}, {3, 3}, {4, 1}, {5, 1}};
-    case 118:
-    case 119: return {{1, 13}, {2, 13}, {3, 13}, {4, 13}};
-    case 122: return {{1, 30}, {2, 3}};
-    default: break;
+        case 112:
+            for (int k = 1; k <= 4; ++k)
+                fields.insert(fields.end(), {{3 * k - 2, 2}, {3 * k - 1, 1}, {3 * k, 3}});
+            break;
+        case 116:
+            return {{1, 20}, {2, 20}, {3, 20}};
+        case 117:
+            return {{1, 3}, {2, 3}, {3, 3}, {4, 1}, {5, 1}};
+        case 118:
+        case 119:
+            return {{1, 13}, {2, 13}, {3, 13}, {4, 13}};
+        case 122:
+            return {{1, 30}, {2, 3}};
+        default:
+            break;
     }
     return fields;
 }
@@ -225,8 +230,10 @@ QString ProgramFileFault(const AppState& s)
             const QString field = name + QStringLiteral(", field ") + QString::number(column);
             if (width >= 0 && cell.size() != width)
                 return field + QStringLiteral(" holds ") + QString::number(cell.size()) +
-                       (cell.size() == 1 ? QStringLiteral(" character") : QStringLiteral(" characters")) +
-                       QStringLiteral(" where ") + QString::number(width) + QStringLiteral(" belong.");
+                       (cell.size() == 1 ? QStringLiteral(" character")
+                                         : QStringLiteral(" characters")) +
+                       QStringLiteral(" where ") + QString::number(width) +
+                       QStringLiteral(" belong.");
             if (const QString c = uncarriedChar(cell); !c.isEmpty())
                 return field + QStringLiteral(" holds the character ") + quoted(c) +
                        QStringLiteral(", which a program file cannot hold.");

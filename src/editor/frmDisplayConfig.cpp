@@ -102,8 +102,8 @@ frmDisplayConfig::frmDisplayConfig(Services& services, QWidget* parent)
     Text1->installEventFilter(this);
     // Comments read from a file may hold refused characters; they stay, but none is added and
     // no edit makes them read as a command line.
-    new InputGuard(Text1, commentCharAllowed, [this](QChar) { refuseCharacter(); },
-                   QStringLiteral(">("));
+    new InputGuard(
+        Text1, commentCharAllowed, [this](QChar) { refuseCharacter(); }, QStringLiteral(">("));
     Label2->setBuddy(Text1);
 
     vsFlexGrid1 = new QTableWidget(this);
@@ -435,12 +435,11 @@ bool frmDisplayConfig::CreateProgramFile(int download)
         // whatever its letter case, as the writer finds it) may be another one.
         const QFileInfo existing(resolveFileName(fileName));
         const QFileInfo confirmed(*chosen);
-        if (existing.isFile() && !(confirmed.exists() && existing.canonicalFilePath() ==
-                                                             confirmed.canonicalFilePath())) {
+        if (existing.isFile() && !(confirmed.exists() &&
+                                   existing.canonicalFilePath() == confirmed.canonicalFilePath())) {
             const int answer = m_services.prompts().MsgBox(
-                QDir::toNativeSeparators(existing.filePath()) +
-                    QStringLiteral(" already exists.") + kCrLf +
-                    QStringLiteral("Do you want to replace it?"),
+                QDir::toNativeSeparators(existing.filePath()) + QStringLiteral(" already exists.") +
+                    kCrLf + QStringLiteral("Do you want to replace it?"),
                 mbYesNo + mbExclamation, QStringLiteral("Save to File"));
             if (answer != mbYes)
                 return false;

@@ -3,9 +3,9 @@
 #include <ProgramFile.h>
 #include <TestEnv.h>
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace kq;
 using namespace kq::test;
@@ -341,7 +341,8 @@ TEST_F(ProgramFileTest, WriterRefusesLinesThatWouldBreakTheirLayout)
          {},
          {},
          [](AppState& s) {
-             s.gProgramTable.set(122, 1, QStringLiteral("\u0416").leftJustified(30, QLatin1Char(' ')));
+             s.gProgramTable.set(122, 1,
+                                 QStringLiteral("\u0416").leftJustified(30, QLatin1Char(' ')));
          },
          QStringLiteral("Row 122, field 1 holds the character \"\u0416\", which a program file "
                         "cannot hold.")},

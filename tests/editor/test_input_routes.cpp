@@ -61,8 +61,8 @@ void addByRoute(Route route, QWidget* box, QWidget* elsewhere, const QString& te
 bool isDigits(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-           });
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 // The cells the wizard stores, with their widths; number cells must hold digits only, label

@@ -402,7 +402,9 @@ TEST_F(ProgramChannelsTest, SaveLabelWritesTwentyLatin1Characters)
         QString label;
         QByteArray line;
     } cases[] = {
-        {QStringLiteral("Stra\u00dfe pump"), "STRA\xdf" "E PUMP         \r\n"},
+        {QStringLiteral("Stra\u00dfe pump"),
+         "STRA\xdf"
+         "E PUMP         \r\n"},
         {QStringLiteral("\u00ffpump"), "\xffPUMP               \r\n"},
         {QStringLiteral("\u00b5m \u00e9t\u00e9"), "\xb5M \xc9T\xc9              \r\n"},
     };
