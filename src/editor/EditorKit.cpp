@@ -321,14 +321,16 @@ bool FieldChecks::checkChangedElsewhere()
         QWidget* box = m_changedElsewhere.front();
         m_changedElsewhere.erase(m_changedElsewhere.begin());
         const auto it = m_checks.find(box);
-        if (it == m_checks.end() || box == m_pending)
+        // A box switched off since holds what the program put there, which the user cannot
+        // mend.
+        if (it == m_checks.end() || box == m_pending || !box->isEnabled() || !box->isVisible())
             continue;
         m_busy = true;
         // The check runs as it would had the user come into the box and left it.
         if (const auto entered = m_gotFocus.find(box); entered != m_gotFocus.end())
             entered->second();
         const bool refused = it->second() == Refused;
-        if (refused && box->isVisible()) {
+        if (refused) {
             box->setFocus(Qt::OtherFocusReason);
             m_pending = box;
         }

@@ -391,3 +391,37 @@ TEST(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
         ++route;
     }
 }
+
+// The refusal's message box opens while the box is still handling the paste; the text it
+// leaves is the text before.
+TEST(EditorKitRealBoxes, APasteRefusedWithARealMessageBoxLeavesTheTextAsItWas)
+{
+    QTemporaryDir dir;
+    const auto owned = ServicesIn(dir.path(), std::make_unique<NoDeviceSerial>(),
+                                  std::make_unique<QtPrompts>(), std::make_unique<TestClock>());
+    Step step(*owned);
+    step.show();
+    QApplication::setActiveWindow(&step);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
+
+    int boxes = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    answer.start(10);
+
+    step.text->setText(QStringLiteral("PUMP, 1"));  // as read from a file
+    step.text->setFocus();
+    step.text->end(false);
+    QApplication::clipboard()->setText(QStringLiteral(" (2)"));
+    QTest::keyClick(step.text, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(step.text->text(), QStringLiteral("PUMP, 1"));
+    QTest::keyClicks(step.text, QStringLiteral(" 2"));
+    EXPECT_EQ(step.text->text(), QStringLiteral("PUMP, 1 2"));
+}
