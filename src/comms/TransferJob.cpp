@@ -221,7 +221,10 @@ bool TransferJob::readPass(int pass, Doubt& doubt)
     const QString fileName = m_services.folder().file(pass == 1 ? kUpload1File : kUploadFile);
     m_view.showStatus(QStringLiteral("Creating ") + fileName);
     m_view.refresh();
-    if (SaveProgramFile(m_services, fileName)) {
+    // A pass Cancel cut short may leave rows unread, which the writer refuses; the job ends
+    // with its upload error, so that refusal is not shown as well.
+    const bool unreadRows = s.gRunFlag == 0 && !ProgramFileFault(s).isEmpty();
+    if (!unreadRows && SaveProgramFile(m_services, fileName)) {
         m_view.showStatus(fileName + QStringLiteral(" Created Successfully!"));
     } else if (!doubt.any) {
         // The comparison would only see an older file.
@@ -272,7 +275,7 @@ void TransferJob::UploadEPromData()
         const Doubt& doubt = first.any ? first : second;
         if (doubt.any && s.gRunFlag != 0)
             failOnDoubt(s.gUploadCheck, doubt);
-        else
+        else if (s.gRunFlag != 0)  // stopped, a comparison would end at once, leaving it at 3
             CompareProgramFiles(s.gUploadCheck);
         if (s.gUploadCheck == 0) {
             m_view.showStatus(QStringLiteral("Upload Validation Failed! Wait for Retry..."));

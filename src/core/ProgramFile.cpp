@@ -1,8 +1,11 @@
 #include "ProgramFile.h"
 
 #include "DateText.h"
+#include "FileRoutines.h"
 #include "NumberingMaps.h"
 #include "Services.h"
+
+#include <vector>
 
 namespace kq {
 
@@ -53,6 +56,53 @@ QString buildLine(const ProgramTable& t, int row, int channelLimit, bool newFirm
     case 122: return head + c(1) + sp + c(2) + QLatin1Char(')');
     default: return {};
     }
+}
+
+// The columns a row's line carries at fixed places, with their widths; none for a row the
+// writer leaves out.
+std::vector<std::pair<int, int>> fixedFields(int row, int channelLimit, bool newFirmware)
+{
+    std::vector<std::pair<int, int>> fields;
+    if (row <= channelLimit)
+        return {{0, 3}, {1, 1}, {2, 3}, {3, 1}, {4, 11}, {5, 1}, {6, 11}, {7, 11}, {8, 7}, {9, 20}};
+    switch (row) {
+        case 109:
+        case 110:
+            if (!newFirmware)
+                break;
+            for (int k = 1; k <= 12; ++k)
+                fields.emplace_back(k, 5);
+            if (row == 109)
+                fields.emplace_back(13, 2);
+            break;
+        case 112:
+            for (int k = 1; k <= 4; ++k)
+                fields.insert(fields.end(), {{3 * k - 2, 2}, {3 * k - 1, 1}, {3 * k, 3}});
+            break;
+        case 116:
+            return {{1, 20}, {2, 20}, {3, 20}};
+        case 117:
+            return {{1, 3}, {2, 3}, {3, 3}, {4, 1}, {5, 1}};
+        case 118:
+        case 119:
+            return {{1, 13}, {2, 13}, {3, 13}, {4, 13}};
+        case 122:
+            return {{1, 30}, {2, 3}};
+        default:
+            break;
+    }
+    return fields;
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString uncarriedChar(const QString& text)
+{
+    const int position = FirstRefusedChar(text);
+    return position > 0 ? text.mid(position - 1, 1) : QString();
 }
 
 void storeSlices(ProgramTable& t, int row, const QString& line,
@@ -158,8 +208,50 @@ QByteArray ProgramFileBytes(Services& services)
     return toBytes(out);
 }
 
+QString ProgramFileFault(const AppState& s)
+{
+    if (const QString c = uncarriedChar(s.gUserComments); !c.isEmpty())
+        return QStringLiteral("The comments hold the character ") + quoted(c) +
+               QStringLiteral(", which a program file cannot hold.");
+
+    const bool newFirmware = IsNewFirmware(s.gFirmwareDate);
+    for (int row = 0; row < ProgramTable::kRows; ++row) {
+        if (CommandNumberToAddress(row) < 0)
+            continue;
+        QString name = QStringLiteral("Row ") + ThreeDigits(row);
+        if (row <= s.gChannelLimit)
+            name += QStringLiteral(" (channel ") + CommandNumberToChannelName(ThreeDigits(row)) +
+                    QLatin1Char(')');
+        auto fields = fixedFields(row, s.gChannelLimit, newFirmware);
+        if (row == 115)
+            fields.emplace_back(1, -1);  // the sensor list has no fixed width
+        for (const auto& [column, width] : fields) {
+            const QString cell = s.gProgramTable.text(row, column);
+            const QString field = name + QStringLiteral(", field ") + QString::number(column);
+            if (width >= 0 && cell.size() != width)
+                return field + QStringLiteral(" holds ") + QString::number(cell.size()) +
+                       (cell.size() == 1 ? QStringLiteral(" character")
+                                         : QStringLiteral(" characters")) +
+                       QStringLiteral(" where ") + QString::number(width) +
+                       QStringLiteral(" belong.");
+            if (const QString c = uncarriedChar(cell); !c.isEmpty())
+                return field + QStringLiteral(" holds the character ") + quoted(c) +
+                       QStringLiteral(", which a program file cannot hold.");
+        }
+    }
+    return {};
+}
+
 bool SaveProgramFile(Services& services, const QString& fileName)
 {
+    // Refused before anything is written, so the file keeps its previous content.
+    if (const QString fault = ProgramFileFault(services.state); !fault.isEmpty()) {
+        services.prompts().MsgBox(QStringLiteral("Error - ") + fileName +
+                                      QStringLiteral(" file was not written.") + kCrLf + kCrLf +
+                                      fault,
+                                  mbOKOnly, kAppTitle);
+        return false;
+    }
     if (WriteFileAtomically(fileName, ProgramFileBytes(services)))
         return true;
     services.prompts().MsgBox(

@@ -23,6 +23,19 @@ void cannotOpen(Services& services)
     s.gFileName.clear();
 }
 
+// Upper case that stays within the 8-bit text of the file: one character for one, and a letter
+// whose upper case lies outside it (y with diaeresis, the micro sign) kept as it is.
+QString latin1Upper(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper) {
+        const QChar u = c.toUpper();
+        if (IsFileOrDeviceChar(u))
+            c = u;
+    }
+    return upper;
+}
+
 bool readFile(const QString& path, QByteArray& bytes)
 {
     const QString resolved = resolveFileName(path);
@@ -130,7 +143,8 @@ bool ReadLabelList(Services& services, QStringList& labels)
 
 QString SaveLabelToList(Services& services, const QString& label)
 {
-    const QString line = label.leftJustified(kLabelWidth, QLatin1Char(' ')).toUpper();
+    // Upper-cased before padding, so that no case mapping changes the line's length.
+    const QString line = latin1Upper(label).leftJustified(kLabelWidth, QLatin1Char(' '));
     AppState& s = services.state;
     s.gFileName = LabelListPath(services);
     QByteArray bytes;

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace kq {
 
 QString ThreeDigitRule(const QString& boxText)
@@ -98,22 +101,56 @@ void OnPick(QComboBox* combo, QObject* context, std::function<void(int)> action)
     });
 }
 
-namespace {
-
-// Digits only, for text pasted or dropped into a numeric box.
-class DigitValidator : public QValidator
+bool IsNumberChar(QChar c)
 {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        for (QChar c : input) {
-            if (!c.isDigit() && c != QLatin1Char(' '))
-                return Invalid;
-        }
-        return Acceptable;
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+InputGuard::InputGuard(QLineEdit* edit, Allowed allowed, Refused refused, QString forbidden)
+    : QValidator(edit),
+      m_edit(edit),
+      m_allowed(std::move(allowed)),
+      m_refused(std::move(refused)),
+      m_forbidden(std::move(forbidden)),
+      m_before(edit->text())
+{
+    edit->setValidator(this);
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_before = text;
+        // Reported once the box shows its text again as it was.
+        if (const QChar c = std::exchange(m_refusal, QChar()); !c.isNull())
+            m_refused(c);
+    });
+}
+
+QChar InputGuard::refusedAddition(const QString& before, const QString& after) const
+{
+    for (QChar c : after) {
+        if (!m_allowed(c) && after.count(c) > before.count(c))
+            return c;
     }
-};
+    if (!m_forbidden.isEmpty() && after.count(m_forbidden) > before.count(m_forbidden))
+        return m_forbidden.back();
+    return {};
+}
+
+QValidator::State InputGuard::validate(QString& input, int& pos) const
+{
+    // Only an edit of the user's leaves something to undo; text set by the program does not.
+    if (!m_edit->isUndoAvailable())
+        return Acceptable;
+    const QChar refused = refusedAddition(m_before, input);
+    if (refused.isNull())
+        return Acceptable;
+    // Handing back the text as it was (rather than refusing the input) undoes the change even
+    // when the text before it already held a refused character.
+    m_refusal = refused;
+    pos = std::clamp(pos - int(input.size() - m_before.size()), 0, int(m_before.size()));
+    input = m_before;
+    return Acceptable;
+}
+
+namespace {
 
 bool passesUnfiltered(const QKeyEvent* key)
 {
@@ -144,37 +181,13 @@ bool passesUnfiltered(const QKeyEvent* key)
 NumericBox::NumericBox(int digits, QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(digits);
-    setValidator(new DigitValidator(this));
-    // Typed keys other than digits are dropped without a message, as a masked box does.
-    new CharFilter(
-        this, [](QChar c) { return c.isDigit(); }, [](QChar) {});
+    // Other keys are dropped without a message, as a masked box does.
+    new CharFilter(this, IsNumberChar, [](QChar) {});
 }
-
-class CharFilter::Validator : public QValidator
-{
-public:
-    Validator(CharFilter* owner) : QValidator(owner), m_owner(owner) {}
-    State validate(QString& input, int&) const override
-    {
-        refused = QChar();
-        for (QChar c : input) {
-            if (!m_owner->m_allowed(c)) {
-                refused = c;
-                return Invalid;
-            }
-        }
-        return Acceptable;
-    }
-    mutable QChar refused;
-
-private:
-    CharFilter* m_owner;
-};
 
 CharFilter::CharFilter(QWidget* box, Allowed allowed, Refused refused)
     : QObject(box), m_allowed(std::move(allowed)), m_refused(std::move(refused))
 {
-    m_validator = new Validator(this);
     QLineEdit* edit = qobject_cast<QLineEdit*>(box);
     if (auto* combo = qobject_cast<QComboBox*>(box)) {
         edit = combo->lineEdit();
@@ -183,15 +196,7 @@ CharFilter::CharFilter(QWidget* box, Allowed allowed, Refused refused)
     if (!edit)
         return;
     edit->installEventFilter(this);
-    // Pasted and dropped text meets the validator; typed keys never reach it.
-    if (!edit->validator())
-        edit->setValidator(m_validator);
-    connect(edit, &QLineEdit::inputRejected, this, [this] {
-        // Only text the user put in is reported; the list putting an entry in is not.
-        if (m_userInput && !m_validator->refused.isNull())
-            m_refused(m_validator->refused);
-        m_validator->refused = QChar();
-    });
+    new InputGuard(edit, m_allowed, m_refused);
 }
 
 void CharFilter::onControlCode(int code, std::function<void()> action)
@@ -201,19 +206,7 @@ void CharFilter::onControlCode(int code, std::function<void()> action)
 
 bool CharFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    const bool pasting =
-        type == QEvent::Drop || type == QEvent::ContextMenu ||
-        (type == QEvent::MouseButtonRelease &&
-         static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) ||
-        (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste));
-    if (pasting && !m_userInput) {
-        m_userInput = true;
-        watched->event(event);
-        m_userInput = false;
-        return true;
-    }
-    if (type != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     int code = -1;
@@ -255,6 +248,17 @@ FieldChecks::~FieldChecks()
 void FieldChecks::add(QWidget* box, Check check)
 {
     m_checks[box] = std::move(check);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        edit = combo->lineEdit();
+    if (!edit)
+        return;
+    // Text dropped on a box the focus is not in never meets the check on leaving.
+    connect(edit, &QLineEdit::textEdited, this, [this, box] {
+        if (box != m_pending && std::find(m_changedElsewhere.begin(), m_changedElsewhere.end(),
+                                          box) == m_changedElsewhere.end())
+            m_changedElsewhere.push_back(box);
+    });
 }
 
 void FieldChecks::onGotFocus(QWidget* box, std::function<void()> action)
@@ -311,16 +315,43 @@ bool FieldChecks::check(bool swallowClick)
     return verdict != Refused;
 }
 
+bool FieldChecks::checkChangedElsewhere()
+{
+    while (!m_changedElsewhere.empty()) {
+        QWidget* box = m_changedElsewhere.front();
+        m_changedElsewhere.erase(m_changedElsewhere.begin());
+        const auto it = m_checks.find(box);
+        // A box switched off since holds what the program put there, which the user cannot
+        // mend.
+        if (it == m_checks.end() || box == m_pending || !box->isEnabled() || !box->isVisible())
+            continue;
+        m_busy = true;
+        // The check runs as it would had the user come into the box and left it.
+        if (const auto entered = m_gotFocus.find(box); entered != m_gotFocus.end())
+            entered->second();
+        const bool refused = it->second() == Refused;
+        if (refused) {
+            box->setFocus(Qt::OtherFocusReason);
+            m_pending = box;
+        }
+        m_busy = false;
+        if (refused)
+            return false;
+    }
+    return true;
+}
+
 bool FieldChecks::runPending()
 {
-    if (!m_active || !m_pending)
+    if (!m_active)
         return true;
-    QWidget* box = m_pending;
-    if (!check(false))
-        return false;
-    if (!holdsFocus(box))
-        m_pending = nullptr;
-    return true;
+    if (QWidget* box = m_pending) {
+        if (!check(false))
+            return false;
+        if (!holdsFocus(box))
+            m_pending = nullptr;
+    }
+    return checkChangedElsewhere();
 }
 
 bool FieldChecks::eventFilter(QObject* watched, QEvent* event)
@@ -364,6 +395,7 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event)
             }
             if (box && box != m_pending) {
                 m_pending = box;
+                std::erase(m_changedElsewhere, box);
                 if (const auto it = m_gotFocus.find(box); it != m_gotFocus.end())
                     it->second();
             }
@@ -376,7 +408,7 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event)
             if (!check(false))
                 return true;
             m_pending = nullptr;
-            return false;
+            return !checkChangedElsewhere();
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -410,12 +442,14 @@ FieldChecks::Verdict RangeCheck(Services& services, QLineEdit* box, int low, int
                                 const QString& message, const QString& title,
                                 FieldChecks::Verdict verdict)
 {
-    const int value = LeadingNumber(box->text());
-    if (value >= low && value <= high)
+    const QString digits = box->text().trimmed();
+    const bool number = std::all_of(digits.cbegin(), digits.cend(), IsNumberChar);
+    const int value = LeadingNumber(digits);
+    if (number && value >= low && value <= high)
         return FieldChecks::Accepted;
     services.prompts().MsgBox(message, mbOKOnly, title);
     box->setSelection(0, static_cast<int>(box->text().size()));
-    return verdict;
+    return number ? verdict : FieldChecks::Refused;
 }
 
 WizardStep::WizardStep(Services& services, QWidget* parent)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -39,8 +40,40 @@ void ShowInvalidCharacter(Services& services, QChar c);
 // matches an entry; that is not passed on.
 void OnPick(QComboBox* combo, QObject* context, std::function<void(int)> action);
 
-// A box for a number of a few digits. Only digits can be typed or pasted; code may still show
-// other text in it (a switched-off node shows "--").
+// Whether a box for a number may hold this character: "0" to "9" only, never a digit of
+// another script (the file and the device read those as something else).
+bool IsNumberChar(QChar c);
+
+// Keeps what the user types, pastes, drops or undoes into a line edit from adding a character
+// the box refuses, or from forming a sequence the box must never hold. The resulting text is
+// judged against the text before the change: refused characters already there (read from a
+// file) neither switch the guard off nor let more of their kind in; the box's check on leaving
+// judges them. Text the program puts in is not judged. A refused change is undone, then
+// reported through refused.
+class InputGuard : public QValidator
+{
+    Q_OBJECT
+public:
+    using Allowed = std::function<bool(QChar)>;
+    using Refused = std::function<void(QChar)>;
+    InputGuard(QLineEdit* edit, Allowed allowed, Refused refused, QString forbidden = {});
+
+    State validate(QString& input, int& pos) const override;
+
+private:
+    // The character the change from before to after adds that the box refuses; null if none.
+    QChar refusedAddition(const QString& before, const QString& after) const;
+
+    QLineEdit* m_edit;
+    Allowed m_allowed;
+    Refused m_refused;
+    QString m_forbidden;
+    QString m_before;
+    mutable QChar m_refusal;
+};
+
+// A box for a number of a few digits. Only "0" to "9" can be typed, pasted or dropped; code may
+// still show other text in it (a switched-off node shows "--").
 class NumericBox : public QLineEdit
 {
     Q_OBJECT
@@ -48,10 +81,10 @@ public:
     NumericBox(int digits, QWidget* parent = nullptr);
 };
 
-// Filters the characters typed, pasted or dropped into a line edit (or an editable combo box).
-// Keys that are not characters (Tab, arrows, Delete, Backspace) and editing chords (Ctrl+C,
-// Ctrl+V) pass. A control code given an action (Ctrl+L is 12, Enter 13) runs it and is
-// swallowed.
+// Filters the characters typed into a line edit (or an editable combo box), and guards what is
+// pasted or dropped into it with an InputGuard. Keys that are not characters (Tab, arrows,
+// Delete, Backspace) and editing chords (Ctrl+C, Ctrl+V) pass. A control code given an action
+// (Ctrl+L is 12, Enter 13) runs it and is swallowed.
 class CharFilter : public QObject
 {
     Q_OBJECT
@@ -65,19 +98,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Validator;
     Allowed m_allowed;
     Refused m_refused;
-    Validator* m_validator;
     std::map<int, std::function<void()>> m_controls;
-    bool m_userInput = false;
 };
 
 // The checks a window runs when the focus leaves one of its boxes, kept so that no route
 // stores past a refused box: a mouse click, Tab, Alt+letter or a handler called directly all
 // meet the same check, each refusal shows its message once, and the focus goes back to the
 // refused box. Focus moving to an exempt widget (Cancel) checks nothing; the check stays
-// pending until the focus moves on elsewhere or a handler asks for it.
+// pending until the focus moves on elsewhere or a handler asks for it. A box whose text the
+// user changed without being in it (text dropped on it) is checked too before anything is
+// stored.
 class FieldChecks : public QObject
 {
     Q_OBJECT
@@ -108,11 +140,14 @@ private:
     bool holdsFocus(QWidget* box) const;
     // Runs the pending box's check; on a refusal sends the focus back to it.
     bool check(bool swallowClick);
+    // Checks the boxes changed from outside; a refused one takes the focus and is pending.
+    bool checkChangedElsewhere();
 
     QWidget* m_form;
     std::map<QWidget*, Check> m_checks;
     std::map<QWidget*, std::function<void()>> m_gotFocus;
     std::set<QWidget*> m_exempt;
+    std::vector<QWidget*> m_changedElsewhere;
     QPointer<QWidget> m_pending;
     bool m_active = true;
     bool m_busy = false;
@@ -120,7 +155,9 @@ private:
 };
 
 // The range check of a number box: its value outside low-high shows the message (OK only) and
-// selects the box's text; verdict is what a refusal means for the focus.
+// selects the box's text; verdict is what a refusal means for the focus. A text that is not a
+// number (anything but digits between the blanks at its ends) is always refused: it would be
+// stored as it is.
 FieldChecks::Verdict RangeCheck(Services& services, QLineEdit* box, int low, int high,
                                 const QString& message, const QString& title,
                                 FieldChecks::Verdict verdict);

@@ -7,9 +7,12 @@
 #include <FileRoutines.h>
 #include <Forms.h>
 #include <ProgramFile.h>
+#include <ProgramFolder.h>
 #include <Services.h>
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,7 +21,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace kq {
 
@@ -41,45 +43,9 @@ bool commentCharAllowed(QChar c)
            code != 92;
 }
 
-qsizetype refusedCount(const QString& text)
-{
-    return std::count_if(text.cbegin(), text.cend(),
-                         [](QChar c) { return !commentCharAllowed(c); });
-}
-
-// Keeps refused characters out of the comments when they arrive without a key press (paste,
-// drop). Comments loaded from a file may already hold such characters; they stay editable.
-class CommentsValidator : public QValidator
-{
-public:
-    explicit CommentsValidator(QLineEdit* box) : QValidator(box)
-    {
-        // The box holds the changed text already when it asks: compare with the last one.
-        connect(box, &QLineEdit::textChanged, this,
-                [this](const QString& text) { m_refusedBefore = refusedCount(text); });
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        m_refused = refusedCount(input) > m_refusedBefore;
-        return m_refused ? Invalid : Acceptable;
-    }
-
-    // Whether the last input was turned away for its characters (not for its length).
-    bool takeRefusal()
-    {
-        const bool refused = m_refused;
-        m_refused = false;
-        return refused;
-    }
-
-private:
-    qsizetype m_refusedBefore = 0;
-    mutable bool m_refused = false;
-};
-
-// The name chosen in the save dialog as a program file name. Only the file name part is
-// renamed, so a short name cannot eat into its folder.
+// The name chosen in the save dialog as a program file name: one without an extension gets
+// ".pgm", any other extension becomes "pgm" (for a three-letter one, its last three
+// characters). Only the name is renamed, never its folder.
 QString programFileName(const QString& chosen)
 {
     qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
@@ -88,11 +54,12 @@ QString programFileName(const QString& chosen)
 #endif
     const QString folder = chosen.left(slash + 1);
     const QString name = chosen.mid(slash + 1);
-    if (name.size() < 3)
-        return folder + name + QStringLiteral(".pgm");
-    if (name.right(3) == QLatin1String("pgm"))
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return chosen + QStringLiteral(".pgm");
+    if (name.mid(dot + 1) == QLatin1String("pgm"))
         return chosen;
-    return folder + name.left(name.size() - 3) + QStringLiteral("pgm");
+    return folder + name.left(dot + 1) + QStringLiteral("pgm");
 }
 
 Qt::Alignment columnAlignment(int column)
@@ -133,12 +100,10 @@ frmDisplayConfig::frmDisplayConfig(Services& services, QWidget* parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(kCommentsLength);
     Text1->installEventFilter(this);
-    auto* validator = new CommentsValidator(Text1);
-    Text1->setValidator(validator);
-    connect(Text1, &QLineEdit::inputRejected, this, [this, validator] {
-        if (validator->takeRefusal())
-            refuseCharacter();
-    });
+    // Comments read from a file may hold refused characters; they stay, but none is added and
+    // no edit makes them read as a command line.
+    new InputGuard(
+        Text1, commentCharAllowed, [this](QChar) { refuseCharacter(); }, QStringLiteral(">("));
     Label2->setBuddy(Text1);
 
     vsFlexGrid1 = new QTableWidget(this);
@@ -246,11 +211,7 @@ void frmDisplayConfig::Form_Load()
         const QString comments = s.gUserComments.section(QLatin1Char('\r'), 0, 0);
         // Comments from a file are shown whole, even beyond what may be typed.
         Text1->setMaxLength(std::max<int>(kCommentsLength, int(comments.size())));
-        // Not a user's input: the validator learns the text from it instead.
-        const QValidator* validator = Text1->validator();
-        Text1->setValidator(nullptr);
         Text1->setText(comments);
-        Text1->setValidator(validator);
     }
     showSheet();
 }
@@ -469,7 +430,21 @@ bool frmDisplayConfig::CreateProgramFile(int download)
             {QStringLiteral("(KQ7400 Program File *.pgm)|*.pgm"), {}, {}});
         if (!chosen)
             return false;
-        s.gFileName = programFileName(*chosen);
+        const QString fileName = programFileName(*chosen);
+        // The save dialog asked only about the name chosen in it; the renamed file (found
+        // whatever its letter case, as the writer finds it) may be another one.
+        const QFileInfo existing(resolveFileName(fileName));
+        const QFileInfo confirmed(*chosen);
+        if (existing.isFile() && !(confirmed.exists() &&
+                                   existing.canonicalFilePath() == confirmed.canonicalFilePath())) {
+            const int answer = m_services.prompts().MsgBox(
+                QDir::toNativeSeparators(existing.filePath()) + QStringLiteral(" already exists.") +
+                    kCrLf + QStringLiteral("Do you want to replace it?"),
+                mbYesNo + mbExclamation, QStringLiteral("Save to File"));
+            if (answer != mbYes)
+                return false;
+        }
+        s.gFileName = existing.isFile() ? existing.filePath() : fileName;
         repaint();
     }
 

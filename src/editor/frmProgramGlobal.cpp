@@ -298,6 +298,14 @@ FieldChecks::Verdict frmProgramGlobal::txtDataLogHeader_Validate()
             QStringLiteral("Invalid Datalog header, Header Cannot be longer than 30 characters!"),
             mbOKOnly, title);
         txtDataLogHeader->setSelection(0, kHeadingWidth);
+    } else if (const QChar bad = FirstInvalidLabelChar(text, m_services.state.gInvalidChars);
+               !bad.isNull()) {
+        // Unlike blank or length, a character the heading line cannot carry is held: Save
+        // would store it as it is.
+        ShowInvalidCharacter(m_services, bad);
+        txtDataLogHeader->selectAll();
+        m_headingMessageShown = true;
+        return FieldChecks::Refused;
     } else {
         return FieldChecks::Accepted;
     }

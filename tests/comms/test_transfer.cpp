@@ -299,9 +299,10 @@ TEST_F(TransferTest, CancelDuringTheReadBackShowsTheUploadError)
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("Upload Error"));
     EXPECT_EQ(state().gUploadCheck, 3);
     EXPECT_EQ(blockReads(commands()), 5);
-    // Each pass still writes its file.
+    // Each pass still pauses; the rows it left unread keep the writer from making its file,
+    // and no message of its own says so.
     EXPECT_EQ(env.clock().pauses(), (std::vector<int>{4000, 1000, 2000, 2000, 2000, 2000}));
-    EXPECT_FALSE(env.readFile(kUploadFile).isEmpty());
+    EXPECT_TRUE(env.readFile(kUploadFile).isEmpty());
     EXPECT_FALSE(view.statuses.contains(QStringLiteral("Validating KQ-7400 Programming")));
     EXPECT_EQ(countStarting(commands(), kSleep), 0);
 }

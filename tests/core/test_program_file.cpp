@@ -3,8 +3,9 @@
 #include <ProgramFile.h>
 #include <TestEnv.h>
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <functional>
 
 using namespace kq;
 using namespace kq::test;
@@ -39,6 +40,22 @@ protected:
 
     TestEnv env;
 };
+
+// Loads a program file's bytes, with from replaced by to, on new firmware; then edits the
+// table.
+void loadEdited(TestEnv& e, QByteArray bytes, const QByteArray& from, const QByteArray& to,
+                const std::function<void(AppState&)>& edit)
+{
+    e.state().gFirmwareDate = QStringLiteral("07/23/2001");
+    e.state().gChannelLimit = 85;
+    if (!from.isEmpty())
+        bytes.replace(from, to);
+    e.writeFile(QStringLiteral("in.pgm"), bytes);
+    QString name = e.path(QStringLiteral("in.pgm"));
+    LoadProgramFile(e.services(), name, 0);
+    if (edit)
+        edit(e.state());
+}
 
 }  // namespace
 
@@ -124,7 +141,7 @@ TEST_F(ProgramFileTest, HeaderlessFileAndEmptyLines)
     // Written back, an empty comment gives no header line at all.
     env.state().gUserComments.clear();
     env.state().gChannelLimit = 0;
-    EXPECT_TRUE(save().startsWith(">(001PB"));
+    EXPECT_TRUE(ProgramFileBytes(env.services()).startsWith(">(001PB"));
 }
 
 TEST_F(ProgramFileTest, ChannelLimitDecidesWhichRowsAreChannels)
@@ -261,6 +278,9 @@ TEST_F(ProgramFileTest, FileThatCannotBeOpenedChangesNothing)
 
 TEST_F(ProgramFileTest, SaveThatCannotWriteReportsAndReturns)
 {
+    useFirmware("07/23/2001", 85);
+    env.copyDataFile(QStringLiteral("default.pgm"));
+    load(QStringLiteral("default.pgm"));
     const QString target = env.path(QStringLiteral("no-such-folder/x.pgm"));
     env.prompts().expectMsgBox(QStringLiteral("Error - ") + target +
                                QStringLiteral(" file Cannot be Opened."));
@@ -268,21 +288,94 @@ TEST_F(ProgramFileTest, SaveThatCannotWriteReportsAndReturns)
     EXPECT_EQ(env.terminations, 0);  // the configuration being edited is not thrown away
 }
 
-TEST_F(ProgramFileTest, EmptyCellsShortenTheLine)
+// Whatever the table holds, a line whose fixed fields do not have their widths, or that holds a
+// character the file cannot carry, is never written: the save is refused naming the row, and
+// the file keeps what it held.
+TEST_F(ProgramFileTest, WriterRefusesLinesThatWouldBreakTheirLayout)
 {
-    useFirmware("07/23/2001", 0);
-    env.state().gProgramTable.set(0, 0, QStringLiteral("000"));
-    const QList<QByteArray> lines = linesOf(save());
-    EXPECT_EQ(lines[0], QByteArray(">(000P  )"));
-    EXPECT_EQ(lines[3], QByteArray(">(112P   )"));
+    const QByteArray original = [] {
+        QFile f(dataFile(QStringLiteral("default.pgm")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QByteArray row0 =
+        ">(000PA 000 1*          N                             INPUT 10            )";
+    struct Case
+    {
+        const char* name;
+        QByteArray from, to;                  // change to the shipped file before loading
+        std::function<void(AppState&)> edit;  // change to the table before saving
+        QString fault;
+    };
+    const Case cases[] = {
+        {"cleared cell",
+         {},
+         {},
+         [](AppState& s) { s.gProgramTable.set(0, 1, QString()); },
+         QStringLiteral("Row 000 (channel 10), field 1 holds 0 characters where 1 belong.")},
+        {"overlong label",
+         {},
+         {},
+         [](AppState& s) { s.gProgramTable.set(0, 9, QString(45, QLatin1Char('L'))); },
+         QStringLiteral("Row 000 (channel 10), field 9 holds 45 characters where 20 belong.")},
+        {"label cut short in the file",
+         row0,
+         ">(000PA 000 1*          N                             INPUT 10)",
+         {},
+         QStringLiteral("Row 000 (channel 10), field 9 holds 9 characters where 20 belong.")},
+        {"heading line cut short in the file",
+         ">(122PKQ-7400 DATALOG                015)\r\n",
+         ">(122PKQ-7400 DATALOG",
+         {},
+         QStringLiteral("Row 122, field 1 holds 15 characters where 30 belong.")},
+        {"four-digit delay",
+         {},
+         {},
+         [](AppState& s) { s.gProgramTable.set(112, 6, QStringLiteral("1000")); },
+         QStringLiteral("Row 112, field 6 holds 4 characters where 3 belong.")},
+        {"short row 109 on new firmware",
+         {},
+         {},
+         [](AppState& s) { s.gProgramTable.set(109, 13, QStringLiteral("2")); },
+         QStringLiteral("Row 109, field 13 holds 1 character where 2 belong.")},
+        {"character outside the file's text",
+         {},
+         {},
+         [](AppState& s) {
+             s.gProgramTable.set(122, 1,
+                                 QStringLiteral("\u0416").leftJustified(30, QLatin1Char(' ')));
+         },
+         QStringLiteral("Row 122, field 1 holds the character \"\u0416\", which a program file "
+                        "cannot hold.")},
+        {"sensor list outside the file's text",
+         {},
+         {},
+         [](AppState& s) { s.gProgramTable.set(115, 1, QStringLiteral("0\u0661")); },
+         QStringLiteral("Row 115, field 1 holds the character \"\u0661\"")},
+        {"comments outside the file's text",
+         {},
+         {},
+         [](AppState& s) { s.gUserComments = QStringLiteral("SITE \u20ac4\r\n"); },
+         QStringLiteral("The comments hold the character \"\u20ac\", which a program file "
+                        "cannot hold.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv e;
+        loadEdited(e, original, c.from, c.to, c.edit);
+        e.writeFile(QStringLiteral("out.pgm"), "OLD\r\n");
+        const QString target = e.path(QStringLiteral("out.pgm"));
+        e.prompts().expectMsgBox(QStringLiteral("Error - ") + target +
+                                 QStringLiteral(" file was not written.\r\n\r\n") + c.fault);
+        EXPECT_FALSE(SaveProgramFile(e.services(), target));
+        EXPECT_EQ(e.prompts().last().title, QStringLiteral("KQ-7400"));
+        EXPECT_EQ(e.readFile(QStringLiteral("out.pgm")), QByteArray("OLD\r\n"));
+    }
 }
 
 TEST_F(ProgramFileTest, MalformedLinesNeverShiftLaterRowsOnSaveAndReload)
 {
     env.copyDataFile(QStringLiteral("default.pgm"));
     const QByteArray original = env.readFile(QStringLiteral("default.pgm"));
-    const QByteArray row0 =
-        ">(000PA 000 1*          N                             INPUT 10            )";
 
     struct Case
     {
@@ -294,27 +387,12 @@ TEST_F(ProgramFileTest, MalformedLinesNeverShiftLaterRowsOnSaveAndReload)
         const char* comments;
     };
     const Case cases[] = {
-        {"trimmed label",
-         row0,
-         ">(000PA 000 1*          N                             INPUT 10)",
-         // The short label keeps its ")" as text; the writer closes the line after it.
-         {},
-         "INPUT 10))",
-         "",
-         "KQ-7400 DEFAULT CONFIGURATION\r\n"},
         {"missing bracket",
          ">(115P)",
          ">(115P0305",
          {},
          "INPUT 10            ",
          "0305",
-         "KQ-7400 DEFAULT CONFIGURATION\r\n"},
-        {"unterminated last line",
-         ">(122PKQ-7400 DATALOG                015)\r\n",
-         ">(122PKQ-7400 DATALOG",
-         {},
-         "INPUT 10            ",
-         "",
          "KQ-7400 DEFAULT CONFIGURATION\r\n"},
         {"comments without line end",
          {},
@@ -334,22 +412,13 @@ TEST_F(ProgramFileTest, MalformedLinesNeverShiftLaterRowsOnSaveAndReload)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestEnv e;
-        e.state().gFirmwareDate = QStringLiteral("07/23/2001");
-        e.state().gChannelLimit = 85;
-        QByteArray bytes = original;
-        if (!c.from.isEmpty())
-            bytes.replace(c.from, c.to);
-        e.writeFile(QStringLiteral("in.pgm"), bytes);
-        QString name = e.path(QStringLiteral("in.pgm"));
-        LoadProgramFile(e.services(), name, 0);
-        if (c.edit)
-            c.edit(e.state());
+        loadEdited(e, original, c.from, c.to, c.edit);
         ASSERT_TRUE(SaveProgramFile(e.services(), e.path(QStringLiteral("out.pgm"))));
         const QByteArray written = e.readFile(QStringLiteral("out.pgm"));
         EXPECT_EQ(linesOf(written).size(), 1 + 86 + 2 + 8 + 1);
 
         e.state().gProgramTable.clear();
-        name = e.path(QStringLiteral("out.pgm"));
+        QString name = e.path(QStringLiteral("out.pgm"));
         LoadProgramFile(e.services(), name, 0);
         const ProgramTable& t = e.state().gProgramTable;
         EXPECT_EQ(e.state().gUserComments, QString::fromLatin1(c.comments));
@@ -358,7 +427,7 @@ TEST_F(ProgramFileTest, MalformedLinesNeverShiftLaterRowsOnSaveAndReload)
         EXPECT_EQ(t.text(85, 0), QStringLiteral("085"));
         EXPECT_EQ(t.text(115, 1), QString::fromLatin1(c.row115));
         EXPECT_EQ(t.text(116, 3), QStringLiteral("FxDISCHARGE         "));
-        EXPECT_EQ(t.text(122, 2), c.from.startsWith(">(122P") ? QString() : QStringLiteral("015"));
+        EXPECT_EQ(t.text(122, 2), QStringLiteral("015"));
         for (int row = 0; row < ProgramTable::kRows; ++row) {
             for (int col = 0; col < ProgramTable::kColumns; ++col)
                 EXPECT_FALSE(t.text(row, col).contains(QLatin1Char('\r')) ||

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -66,6 +69,28 @@ protected:
 
     WizardEnv env;
 };
+
+// The line edit of a box, or of an editable combo box.
+inline QLineEdit* EditOf(QWidget* box)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(box);
+}
+
+// Text dropped at the right end of a box, as a drag from another program leaves it; the focus
+// stays where it was.
+inline void DropText(QWidget* box, const QString& text)
+{
+    QLineEdit* edit = EditOf(box);
+    QMimeData mime;
+    mime.setText(text);
+    const QPointF at(edit->width() - 2, edit->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+}
 
 // Moves the focus to a widget as a Tab does.
 inline void MoveFocus(QWidget* to)

@@ -75,29 +75,66 @@ TEST(DisplayConfigSave, WritesTheCommentsAndTheTableByteForByte)
               env.path(QStringLiteral("EMPTY.pgm")) + QStringLiteral(" Created Successfully!"));
 }
 
-// The chosen name's last three characters become "pgm"; only the name is renamed, never its
-// folder, and a name too short for that gets ".pgm" added.
+// A name without an extension gets ".pgm"; another extension becomes "pgm"; only the name is
+// renamed, never its folder. A file the renaming lands on (in any letter case) that is not the
+// one confirmed in the save dialog is replaced only after Yes.
 TEST(DisplayConfigSave, ChosenNamesBecomeProgramFileNames)
 {
     struct Case
     {
         const char* chosen;
-        const char* saved;
+        const char* existing;  // a file already in sub/, or nullptr
+        int answer;            // to the replace question; 0 when none may come
+        const char* saved;     // the file written; nullptr: none
     };
     const Case cases[] = {
-        {"sub/PUMP.PGM", "sub/PUMP.pgm"}, {"sub/PUMP.txt", "sub/PUMP.pgm"},
-        {"sub/PUMPFILE", "sub/PUMPFpgm"}, {"sub/pump.pgm", "sub/pump.pgm"},
-        {"sub/ab", "sub/ab.pgm"},         {"sub/a", "sub/a.pgm"},
+        {"sub/PUMP.PGM", nullptr, 0, "sub/PUMP.pgm"},
+        {"sub/PUMP.txt", nullptr, 0, "sub/PUMP.pgm"},
+        {"sub/PUMPFILE", nullptr, 0, "sub/PUMPFILE.pgm"},
+        {"sub/walk1", nullptr, 0, "sub/walk1.pgm"},
+        {"sub/pump.pgm", nullptr, 0, "sub/pump.pgm"},
+        {"sub/a", nullptr, 0, "sub/a.pgm"},
+        {"sub/v1.2.data", nullptr, 0, "sub/v1.2.pgm"},
+        {"sub/my.dir/walk", nullptr, 0, "sub/my.dir/walk.pgm"},
+        // The file chosen, and so confirmed, in the dialog is replaced without a question.
+        {"sub/pump.pgm", "pump.pgm", 0, "sub/pump.pgm"},
+        {"sub/PUMP.PGM", "PUMP.PGM", 0, "sub/PUMP.PGM"},
+        // Another file is not.
+        {"sub/x.txt", "x.pgm", mbNo, nullptr},
+        {"sub/x.txt", "x.pgm", mbYes, "sub/x.pgm"},
+        {"sub/walk1", "walk1.pgm", mbNo, nullptr},
+        {"sub/PUMP.PGM", "pump.pgm", mbNo, nullptr},
+        {"sub/PUMP.PGM", "pump.pgm", mbYes, "sub/pump.pgm"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " over " + (c.existing ? c.existing : "nothing"));
         TestEnv env;
-        QDir(env.path({})).mkpath(QStringLiteral("sub"));
+        QDir(env.path({})).mkpath(QStringLiteral("sub/my.dir"));
+        const QString existing =
+            c.existing ? env.path(QStringLiteral("sub/") + QLatin1String(c.existing)) : QString();
+        if (c.existing)
+            env.writeFile(QStringLiteral("sub/") + QLatin1String(c.existing), "OLD\r\n");
         load(env, fixture({}));
         frmDisplayConfig sheet(env.services());
+        env.state().gFileName = QStringLiteral("before");
         env.prompts().expectSaveFile(env.path(QLatin1String(c.chosen)));
-        EXPECT_TRUE(sheet.CreateProgramFile(0)) << c.chosen;
-        EXPECT_EQ(env.state().gFileName, env.path(QLatin1String(c.saved))) << c.chosen;
-        EXPECT_TRUE(QFile::exists(env.path(QLatin1String(c.saved)))) << c.chosen;
+        if (c.answer)
+            env.prompts().expectMsgBox(existing + QStringLiteral(" already exists.\r\nDo you want "
+                                                                 "to replace it?"),
+                                       c.answer);
+        EXPECT_EQ(sheet.CreateProgramFile(0), c.saved != nullptr);
+        EXPECT_TRUE(env.prompts().allAnswered());
+        if (c.answer) {
+            EXPECT_EQ(env.prompts().last().title, QStringLiteral("Save to File"));
+        }
+        if (c.saved) {
+            EXPECT_EQ(env.state().gFileName, env.path(QLatin1String(c.saved)));
+            EXPECT_TRUE(env.readFile(QLatin1String(c.saved)).contains(">(000P"));
+        } else {
+            EXPECT_EQ(env.state().gFileName, QStringLiteral("before"));
+            EXPECT_EQ(env.readFile(QStringLiteral("sub/") + QLatin1String(c.existing)),
+                      QByteArray("OLD\r\n"));
+        }
     }
 }
 

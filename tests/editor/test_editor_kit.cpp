@@ -1,3 +1,5 @@
+#include "WizardTestSupport.h"
+
 #include <EditorKit.h>
 #include <FolderServices.h>
 #include <Forms.h>
@@ -165,6 +167,36 @@ TEST_F(EditorKitTest, EveryRouteOutOfARefusedBoxShowsOneMessageAndStoresNothing)
         EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
         EXPECT_EQ(step->saved, 0) << route.name;
         EXPECT_TRUE(step->a->hasFocus()) << route.name;
+    }
+}
+
+// A box the user never came into (text dropped on it) is checked before anything is stored,
+// whichever way Save is reached.
+TEST_F(EditorKitTest, TextDroppedOnABoxIsCheckedBeforeSave)
+{
+    struct Route
+    {
+        const char* name;
+        std::function<void(Step&)> act;
+    };
+    const Route routes[] = {
+        {"Space on Save", [](Step& s) { QTest::keyClick(s.save, Qt::Key_Space); }},
+        {"click on Save", [](Step& s) { QTest::mouseClick(s.save, Qt::LeftButton); }},
+        {"Alt+S", [](Step& s) { QTest::keyClick(s.save, Qt::Key_S, Qt::AltModifier); }},
+        {"Save called directly", [](Step& s) { s.save->click(); }},
+    };
+    for (const Route& route : routes) {
+        step->save->setFocus(Qt::TabFocusReason);
+        step->a->clear();
+        DropText(step->a, QStringLiteral("5"));
+        ASSERT_EQ(step->a->text(), QStringLiteral("5")) << route.name;
+        env.prompts().expectMsgBox(QStringLiteral("refused a"));
+        route.act(*step);
+        QTest::qWait(150);  // an animated click would land by now
+        EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
+        EXPECT_EQ(step->saved, 0) << route.name;
+        EXPECT_TRUE(step->a->hasFocus()) << route.name;
+        step->a->setText(QStringLiteral("50"));
     }
 }
 
@@ -358,4 +390,38 @@ TEST(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
         EXPECT_EQ(QApplication::focusWidget(), step.a) << route;
         ++route;
     }
+}
+
+// The refusal's message box opens while the box is still handling the paste; the text it
+// leaves is the text before.
+TEST(EditorKitRealBoxes, APasteRefusedWithARealMessageBoxLeavesTheTextAsItWas)
+{
+    QTemporaryDir dir;
+    const auto owned = ServicesIn(dir.path(), std::make_unique<NoDeviceSerial>(),
+                                  std::make_unique<QtPrompts>(), std::make_unique<TestClock>());
+    Step step(*owned);
+    step.show();
+    QApplication::setActiveWindow(&step);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
+
+    int boxes = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    answer.start(10);
+
+    step.text->setText(QStringLiteral("PUMP, 1"));  // as read from a file
+    step.text->setFocus();
+    step.text->end(false);
+    QApplication::clipboard()->setText(QStringLiteral(" (2)"));
+    QTest::keyClick(step.text, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(step.text->text(), QStringLiteral("PUMP, 1"));
+    QTest::keyClicks(step.text, QStringLiteral(" 2"));
+    EXPECT_EQ(step.text->text(), QStringLiteral("PUMP, 1 2"));
 }

@@ -391,3 +391,28 @@ TEST_F(ProgramChannelsTest, SaveLabelAppendsToTheLabelList)
     EXPECT_EQ(env.readFile(QStringLiteral("label.def")),
               QByteArray("high discharge press\r\nHIGH DISCHARGE PRESS\r\n"));
 }
+
+// Letters beyond plain ASCII, as a label read from a file may hold them, are upper-cased only
+// where the upper case stays a single character of the file's 8-bit text; every line written
+// is 20 such characters.
+TEST_F(ProgramChannelsTest, SaveLabelWritesTwentyLatin1Characters)
+{
+    struct Case
+    {
+        QString label;
+        QByteArray line;
+    } cases[] = {
+        {QStringLiteral("Stra\u00dfe pump"),
+         "STRA\xdf"
+         "E PUMP         \r\n"},
+        {QStringLiteral("\u00ffpump"), "\xffPUMP               \r\n"},
+        {QStringLiteral("\u00b5m \u00e9t\u00e9"), "\xb5M \xc9T\xc9              \r\n"},
+    };
+    for (const Case& c : cases) {
+        env.writeFile(QStringLiteral("label.def"), {});
+        auto w = open();
+        w->cboUserLabel->setEditText(c.label);
+        w->cmdSaveLabel->click();
+        EXPECT_EQ(env.readFile(QStringLiteral("label.def")), c.line) << c.label.toStdString();
+    }
+}
