@@ -210,20 +210,21 @@ void frmHostMode::autoAnswerOffQuietly()
 
 void frmHostMode::cmdEnable_Click()
 {
-    // A second press while waiting would nest a second wait inside the first.
-    if (waiting() || m_busy || !cboDevice_Validate())
+    if (m_busy)
         return;
-    cmdConfigDev->setEnabled(false);
-    setBusy(true);
-    const bool modemAnswered = CheckAutoAnswer(0);
-    setBusy(false);
-    if (!modemAnswered) {
-        cmdConfigDev->setEnabled(true);
+    if (waiting()) {
+        // Within the running wait (after a Hangup, say) Enable only switches auto-answer back
+        // on: a second wait would nest inside the first.
+        setBusy(true);
+        const bool modemAnswered = CheckAutoAnswer(0);
+        setBusy(false);
+        if (modemAnswered)
+            showWaiting();
         return;
     }
-
-    Text1->setText(kWaitingText + kCrLf + kCrLf);
-    showStatus(kWaitingText);
+    if (!cboDevice_Validate())
+        return;
+    cmdConfigDev->setEnabled(false);
 
     SerialControl& comm = m_services.Comm1();
     comm.setSettings(QStringLiteral("9600,N,8,1"));
@@ -235,18 +236,31 @@ void frmHostMode::cmdEnable_Click()
     AppState& s = m_services.state;
     // The modem shown in the box, whatever another window left in gValue.
     Tapi1->setLineDeviceIndex(cboDevice->currentIndex());
+    // Answering starts before auto-answer is set: it sends the modem's initialisation string,
+    // which may reset the register ("&F", "Z").
+    Tapi1->AnswerCalls(&comm);
+    setBusy(true);
+    const bool modemAnswered = CheckAutoAnswer(0);
+    setBusy(false);
+    if (!modemAnswered) {
+        Tapi1->AnswerCalls(nullptr);
+        cmdConfigDev->setEnabled(true);
+        return;
+    }
+
+    showWaiting();
     gHostIdle = 0;
     s.gExpectedLength = 0;
     gbCallConnected = false;
     gCallEnded = false;
     setBusy(false);
-    Tapi1->AnswerCalls(&comm);
 
     Clock& clock = m_services.clock();
     gCounter = 0;
     for (;;) {
         if (gbCallConnected) {
-            if (isMinimized())
+            // Only a call really up brings the window back; the pass-count rule alone does not.
+            if (isMinimized() && Tapi1->CallConnected())
                 showNormal();
             if (comm.inBufferCount() > 0) {
                 s.gReply = fromBytes(comm.input());
@@ -277,6 +291,12 @@ void frmHostMode::cmdEnable_Click()
     cmdConfigDev->setEnabled(true);
     ClosePort(m_services);
     done(QDialog::Rejected);
+}
+
+void frmHostMode::showWaiting()
+{
+    Text1->setText(kWaitingText + kCrLf + kCrLf);
+    showStatus(kWaitingText);
 }
 
 void frmHostMode::cmdHangup_Click()
@@ -391,7 +411,7 @@ void frmHostMode::setBusy(bool busy)
     const bool idle = !busy && !waiting();
     cboDevice->setEnabled(idle);
     cmdConfigDev->setEnabled(idle);
-    cmdEnable->setEnabled(idle);
+    cmdEnable->setEnabled(!busy);
     cmdHangup->setEnabled(!busy);
     cmdCancel->setEnabled(!busy);
 }

@@ -84,6 +84,8 @@ private:
     // On leaving: auto-answer off, so the modem takes no calls nobody reads.
     void autoAnswerOffQuietly();
     void setBusy(bool busy);
+    // The log and status of a wait for calls.
+    void showWaiting();
     void leave();
 
     Services& m_services;
