@@ -40,6 +40,11 @@ int leadingNumber(const QString& text)
 std::optional<QString> NormalizeRecordNumber(const QString& typed)
 {
     QString text = typed.toUpper();
+    // The selector goes to the device as ASCII: anything else would arrive as "?".
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return std::nullopt;
+    }
     if (text.size() == 1)
         text = QStringLiteral("00") + text;
     else if (text.size() == 2)
