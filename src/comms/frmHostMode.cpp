@@ -152,6 +152,11 @@ bool frmHostMode::sendAutoAnswer(const QString& command, QString& reply)
 {
     AppState& s = m_services.state;
     SerialControl* port = Tapi1 ? Tapi1->LendPort() : nullptr;
+    // Exit or the close box while the port was being lent: nothing more is sent.
+    if (port && m_closePending) {
+        Tapi1->ReturnPort();
+        port = nullptr;
+    }
     if (!port) {
         reply.clear();
         s.iStatus = 4;
@@ -178,8 +183,10 @@ bool frmHostMode::CheckAutoAnswer(int want)
 
     QString reply;
     if (!sendAutoAnswer(QStringLiteral("ATS0?"), reply)) {
-        // Silence is no answer at all, not an "ON": nothing would ever take a call.
-        ShowCommError(m_services, m_services.state.iStatus, m_services.state.gErrorText);
+        // Silence is no answer at all, not an "ON": nothing would ever take a call. A request
+        // Exit or the close box ended is no failure to report.
+        if (!m_closePending)
+            ShowCommError(m_services, m_services.state.iStatus, m_services.state.gErrorText);
         return false;
     }
     Text2->setText(reply.contains(QLatin1String("000")) ? kOff : kOn);
@@ -218,7 +225,9 @@ void frmHostMode::cmdEnable_Click()
         setBusy(true);
         const bool modemAnswered = CheckAutoAnswer(0);
         setBusy(false);
-        if (modemAnswered)
+        if (m_closePending)
+            closeIfAsked();
+        else if (modemAnswered)
             showWaiting();
         return;
     }
@@ -242,9 +251,10 @@ void frmHostMode::cmdEnable_Click()
     setBusy(true);
     const bool modemAnswered = CheckAutoAnswer(0);
     setBusy(false);
-    if (!modemAnswered) {
+    if (!modemAnswered || m_closePending) {
         Tapi1->AnswerCalls(nullptr);
         cmdConfigDev->setEnabled(true);
+        closeIfAsked();
         return;
     }
 
@@ -287,7 +297,9 @@ void frmHostMode::cmdEnable_Click()
 
     gTapiResult = Tapi1->HangUp();
     Tapi1->AnswerCalls(nullptr);
+    setBusy(true);
     autoAnswerOffQuietly();
+    setBusy(false);
     cmdConfigDev->setEnabled(true);
     ClosePort(m_services);
     done(QDialog::Rejected);
@@ -311,6 +323,15 @@ void frmHostMode::cmdHangup_Click()
     CheckAutoAnswer(1);
     setBusy(false);
     Text1->setText(QStringLiteral("Line Hungup! Must Enable to Receive a Call."));
+    closeIfAsked();
+}
+
+void frmHostMode::closeIfAsked()
+{
+    if (!m_closePending)
+        return;
+    m_closePending = false;
+    cmdCancel_Click();
 }
 
 void frmHostMode::cmdPrint_Click()
@@ -329,14 +350,20 @@ void frmHostMode::cmdPrint_Click()
 
 void frmHostMode::cmdCancel_Click()
 {
-    if (m_busy)
+    if (m_busy) {
+        // The modem command under way ends at once; the window closes after it.
+        m_closePending = true;
+        EndTransaction(m_services);
         return;
+    }
     if (waiting()) {
         // The wait sees this, hangs up and closes the window itself.
         gHostIdle = 1;
         return;
     }
+    setBusy(true);
     autoAnswerOffQuietly();
+    setBusy(false);
     done(QDialog::Rejected);
 }
 
@@ -413,7 +440,6 @@ void frmHostMode::setBusy(bool busy)
     cmdConfigDev->setEnabled(idle);
     cmdEnable->setEnabled(!busy);
     cmdHangup->setEnabled(!busy);
-    cmdCancel->setEnabled(!busy);
 }
 
 void openHostMode(Services& services, QWidget* owner)

@@ -343,6 +343,34 @@ TEST_F(HostModeTest, SilentModemIsReportedAndNoWaitStarts)
     EXPECT_TRUE(form->cmdConfigDev->isEnabled());
 }
 
+// Exit and the close box end the auto-answer check to a silent modem at once, without an error
+// box, and the window closes.
+TEST_F(HostModeTest, ExitOrTheCloseBoxEndASilentAutoAnswerCheck)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        env.modem().faults().silent = true;
+        qint64 endedAt = -1;
+        script = [&] {
+            if (endedAt >= 0 || !env.state().gTransactionRunning)
+                return;
+            endedAt = env.clock().elapsedMs();
+            if (closeBox)
+                form->close();
+            else
+                form->cmdCancel->click();
+        };
+        runEnabled();
+        script = nullptr;
+        ASSERT_GE(endedAt, 0);
+        EXPECT_LT(env.clock().elapsedMs() - endedAt, 1000);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->waiting());
+        env.modem().faults().silent = false;
+    }
+}
+
 // The close box makes Exit's choice: while waiting it only ends the wait, which then hangs
 // up and closes the window; while idle it closes the window.
 TEST_F(HostModeTest, CloseBoxEndsTheWaitOrTheWindow)
