@@ -20,12 +20,23 @@ namespace {
 TEST(RecordNumber, IsMadeThreeCharactersLongAndChecked)
 {
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
-        {"7", "007"},          {"a", "00A"},          {"42", "042"},      {"100", "100"},
-        {"999", "999"},        {"00d", "00D"},        {"01A", "01A"},     {"0", std::nullopt},
-        {"101", std::nullopt}, {"00E", std::nullopt}, {"", std::nullopt}, {"998", std::nullopt},
+        {"7", "007"},
+        {"a", "00A"},
+        {"42", "042"},
+        {"100", "100"},
+        {"999", "999"},
+        {"00d", "00D"},
+        {"01A", "01A"},
+        {"0", std::nullopt},
+        {"101", std::nullopt},
+        {"00E", std::nullopt},
+        {"", std::nullopt},
+        {"998", std::nullopt},
         // Digits of other scripts are no digits, and nothing outside ASCII reaches the device.
-        {QStringLiteral("\u0667"), std::nullopt}, {QStringLiteral("1\u0667"), std::nullopt},
-        {QStringLiteral("\uFF17"), std::nullopt}, {QStringLiteral("01\u00C4"), std::nullopt},
+        {QStringLiteral("\u0667"), std::nullopt},
+        {QStringLiteral("1\u0667"), std::nullopt},
+        {QStringLiteral("\uFF17"), std::nullopt},
+        {QStringLiteral("01\u00C4"), std::nullopt},
     };
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(NormalizeRecordNumber(typed), expected) << typed.toStdString();

@@ -3,8 +3,8 @@
 #include <ModemEnv.h>
 #include <ModemSettingsFile.h>
 #include <NoDeviceSerial.h>
-#include <SimulatedDevice.h>
 #include <PhoneBook.h>
+#include <SimulatedDevice.h>
 #include <frmGetDatalogRecord.h>
 #include <frmKQ7400ModemConfig.h>
 
@@ -103,9 +103,9 @@ TEST(InputBoxes, TakeWhatTheDeviceOrModemCanBeSent)
     };
     const Case cases[] = {
         {QStringLiteral("7"), QStringLiteral("007"), QStringLiteral("07"), true},
-        {QStringLiteral("\u0667"), std::nullopt, std::nullopt, false},   // Arabic-Indic seven
-        {QStringLiteral("\uFF17"), std::nullopt, std::nullopt, false},   // full-width seven
-        {QStringLiteral("\u00B2"), std::nullopt, std::nullopt, true},    // superscript two
+        {QStringLiteral("\u0667"), std::nullopt, std::nullopt, false},  // Arabic-Indic seven
+        {QStringLiteral("\uFF17"), std::nullopt, std::nullopt, false},  // full-width seven
+        {QStringLiteral("\u00B2"), std::nullopt, std::nullopt, true},   // superscript two
         {QStringLiteral("1\r2"), std::nullopt, std::nullopt, false},
         {QStringLiteral("5\n"), std::nullopt, std::nullopt, false},
         {QStringLiteral("9,555-0100"), std::nullopt, std::nullopt, true},

@@ -237,9 +237,9 @@ TEST_F(MonitorModemTest, AfterABusyLineConnectDialsAgainAtOnce)
     env.clock().onEvents = nullptr;
 
     EXPECT_TRUE(usable);
-    EXPECT_EQ(env.modem().modem().dialled(),
-              (QList<QByteArray>{"T" + SimulatedModem::kBusyNumber,
-                                 "T" + SimulatedModem::kPanelNumber}));
+    EXPECT_EQ(
+        env.modem().modem().dialled(),
+        (QList<QByteArray>{"T" + SimulatedModem::kBusyNumber, "T" + SimulatedModem::kPanelNumber}));
     EXPECT_LT(pauses(500) - before, 30);
     EXPECT_EQ(m.iHangUp(), 0);
     EXPECT_EQ(m.statuses.last(), kSelectOption);

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kq;
 using namespace kq::test;
