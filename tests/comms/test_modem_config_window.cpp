@@ -117,8 +117,9 @@ TEST(InputBoxes, TakeWhatTheDeviceOrModemCanBeSent)
     ASSERT_TRUE(f.loaded());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
-        if (c.input.size() <= 3)
+        if (c.input.size() <= 3) {
             EXPECT_EQ(NormalizeRecordNumber(c.input), c.record);
+        }
         EXPECT_EQ(NodeNumber(c.input), c.node);
         for (QLineEdit* box : {f.txtInitString, f.txtPhoneNumber[0]}) {
             box->clear();

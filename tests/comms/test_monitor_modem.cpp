@@ -201,8 +201,9 @@ TEST_F(MonitorModemTest, HangupTheCloseBoxOrConnectEndTheDialWait)
         EXPECT_TRUE(env.modem().sent().mid(sentBefore).contains("ATH0"));
         EXPECT_TRUE(m.mnuConnect->isEnabled());
         EXPECT_EQ(env.services().port().portOpen(), way == Way::CloseBox);
-        if (way == Way::Connect)
+        if (way == Way::Connect) {
             EXPECT_TRUE(dialogAfterTheWait);
+        }
     }
     EXPECT_EQ(env.modem().modem().dialled().size(), 3);
 }
