@@ -2,6 +2,8 @@
 
 #include <FileRoutines.h>
 
+#include <algorithm>
+
 namespace kq {
 
 namespace {
@@ -13,13 +15,34 @@ QString phoneKey(int index)
     return QStringLiteral("PHONE%1=").arg(index + 1);
 }
 
+bool isModemCharacter(QChar c)
+{
+    return c != QLatin1Char('\r') && c != QLatin1Char('\n') && c.unicode() <= 0xFF;
+}
+
 }  // namespace
+
+QString ModemValue(const QString& text)
+{
+    QString value;
+    value.reserve(text.size());
+    for (const QChar c : text) {
+        if (isModemCharacter(c))
+            value += c;
+    }
+    return value;
+}
+
+bool IsModemValue(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), isModemCharacter);
+}
 
 ModemSettingsRead ParseModemSettings(const QByteArray& bytes)
 {
     ModemSettingsRead read;
     for (const QString& line : FileLines(bytes)) {
-        const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1);
+        const QString value = ModemValue(line.mid(line.indexOf(QLatin1Char('=')) + 1));
         if (line.contains(kConfigKey)) {
             read.config = value;
             continue;
@@ -36,15 +59,9 @@ ModemSettingsRead ParseModemSettings(const QByteArray& bytes)
 
 QByteArray ModemSettingsBytes(const ModemSettings& settings)
 {
-    // A line break inside a value would split it into lines of its own.
-    const auto oneLine = [](QString value) {
-        ReplaceChar(value, QLatin1Char('\r'), QLatin1Char(' '));
-        ReplaceChar(value, QLatin1Char('\n'), QLatin1Char(' '));
-        return value;
-    };
-    QString text = kConfigKey + oneLine(settings.config) + kCrLf;
+    QString text = kConfigKey + ModemValue(settings.config) + kCrLf;
     for (int i = 0; i < 4; ++i)
-        text += phoneKey(i) + oneLine(settings.phone[static_cast<size_t>(i)]) + kCrLf;
+        text += phoneKey(i) + ModemValue(settings.phone[static_cast<size_t>(i)]) + kCrLf;
     return toBytes(text);
 }
 

@@ -3,6 +3,7 @@
 #include <DeviceCommands.h>
 #include <FileRoutines.h>
 #include <Forms.h>
+#include <SerialLink.h>
 #include <Services.h>
 #include <TextRoutines.h>
 
@@ -22,13 +23,14 @@ namespace {
 const QString kReportTitle =
     QString(27, QLatin1Char(' ')) + QStringLiteral("NORVANE KQ-7400 ANNUNCIATOR  DATALOG REPORT");
 
+// Only "0"-"9" are digits here: the device knows no others.
 int leadingNumber(const QString& text)
 {
     int value = 0;
     for (const QChar c : text) {
-        if (!c.isDigit())
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || value > 999)
             break;
-        value = value * 10 + c.digitValue();
+        value = value * 10 + (c.unicode() - '0');
     }
     return value;
 }
@@ -38,6 +40,11 @@ int leadingNumber(const QString& text)
 std::optional<QString> NormalizeRecordNumber(const QString& typed)
 {
     QString text = typed.toUpper();
+    // The selector goes to the device as ASCII: anything else would arrive as "?".
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return std::nullopt;
+    }
     if (text.size() == 1)
         text = QStringLiteral("00") + text;
     else if (text.size() == 2)
@@ -68,6 +75,7 @@ frmGetDatalogRecord::frmGetDatalogRecord(Services& services, QWidget* parent)
         txtRecordNumber->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 12);
     txtRecordNumber->installEventFilter(this);
     connect(txtRecordNumber, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_emptiedByRefusal = false;
         const QString upper = text.toUpper();
         if (upper != text) {
             const int cursor = txtRecordNumber->cursorPosition();
@@ -108,7 +116,10 @@ frmGetDatalogRecord::frmGetDatalogRecord(Services& services, QWidget* parent)
     // except for Exit, which must close without a complaint about the number.
     m_focusWatch =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (old == txtRecordNumber && now && now != cmdCancel && isAncestorOf(now))
+            // A box a refusal has just emptied is not refused again on the way out, which
+            // would swallow the click that moved the focus.
+            if (old == txtRecordNumber && now && now != cmdCancel && isAncestorOf(now) &&
+                !(m_emptiedByRefusal && txtRecordNumber->text().isEmpty()))
                 txtRecordNumber_Validate();
         });
 
@@ -157,6 +168,9 @@ bool frmGetDatalogRecord::eventFilter(QObject* watched, QEvent* event)
     if (watched == txtRecordNumber && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // While a request runs, Enter starts nothing: the number waits for its turn.
+            if (m_busy)
+                return true;
             txtRecordNumber_Validate();
             if (!txtRecordNumber->text().isEmpty())
                 cmdGetData_Click();
@@ -188,12 +202,15 @@ bool frmGetDatalogRecord::txtRecordNumber_Validate()
                                 QStringLiteral("Invalid Record"));
     txtRecordNumber->setSelection(0, 3);
     txtRecordNumber->clear();
+    m_emptiedByRefusal = true;
     repaint();
     return false;
 }
 
 void frmGetDatalogRecord::cmdGetData_Click()
 {
+    if (m_busy)
+        return;
     // The button's accelerator clicks it without taking the focus from the box: check the
     // number as leaving the box would, so that only a complete number goes to the device.
     if (txtRecordNumber->hasFocus())
@@ -201,9 +218,17 @@ void frmGetDatalogRecord::cmdGetData_Click()
     if (txtRecordNumber->text().isEmpty())
         return;
     AppState& s = m_services.state;
+    setBusy(true);
     setWaitCursor(true);
     const QString number = txtRecordNumber->text();
     RequestDatalogRecord(m_services, number, s.gIndex);
+    setBusy(false);
+    // Exit or the close box ended the request: no page, the window closes.
+    if (m_closePending) {
+        setWaitCursor(false);
+        cmdCancel_Click();
+        return;
+    }
     ReplaceChar(s.gReply, QChar(0), QLatin1Char(' '));
     if (m_text.size() > kTextLimit) {
         m_services.prompts().MsgBox(
@@ -236,18 +261,33 @@ void frmGetDatalogRecord::cmdPrint_Click()
 
 void frmGetDatalogRecord::cmsGet100DL_Click()
 {
+    if (m_busy)
+        return;
     setText(QString());
     Text1->repaint();
+    setBusy(true);
     setWaitCursor(true);
     if (m_services.windows.frmtblDatalogs)
         m_services.windows.frmtblDatalogs(m_services, this, true);
     setWaitCursor(false);
+    setBusy(false);
+    if (m_closePending) {
+        cmdCancel_Click();
+        return;
+    }
     setText(QStringLiteral("Database Operation Completed."));
     Text1->repaint();
 }
 
 void frmGetDatalogRecord::cmdCancel_Click()
 {
+    if (m_busy) {
+        // The running request ends within a moment and the window closes then.
+        m_closePending = true;
+        EndTransaction(m_services);
+        return;
+    }
+    m_closePending = false;
     setText(QString());
     QDialog::done(QDialog::Accepted);
 }
@@ -262,6 +302,13 @@ void frmGetDatalogRecord::setText(const QString& text)
     m_text = text;
     // The box shows lines; the CR LF pairs stay in m_text, where the limit counts them.
     Text1->setPlainText(QString(text).replace(kCrLf, QStringLiteral("\n")));
+}
+
+void frmGetDatalogRecord::setBusy(bool busy)
+{
+    m_busy = busy;
+    cmdGetData->setEnabled(!busy);
+    cmsGet100DL->setEnabled(!busy);
 }
 
 void frmGetDatalogRecord::setWaitCursor(bool on)

@@ -44,6 +44,7 @@ public:
     // The text box's contents with CR LF line ends, as the 52,000-character limit counts them.
     const QString& text() const { return m_text; }
 
+    // Escape and the close box: as Exit.
     void reject() override;
 
 protected:
@@ -53,11 +54,16 @@ protected:
 private:
     void setText(const QString& text);
     void setWaitCursor(bool on);
+    // While a request or the logging runs, nothing else asks the device.
+    void setBusy(bool busy);
 
     Services& m_services;
     QString m_text;
     WaitCursor m_waitCursor;
     QMetaObject::Connection m_focusWatch;
+    bool m_busy = false;
+    bool m_closePending = false;
+    bool m_emptiedByRefusal = false;
 };
 
 // The record number as typed, made three characters long ("7" -> "007", "a" -> "00A"), or

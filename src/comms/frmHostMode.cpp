@@ -152,6 +152,11 @@ bool frmHostMode::sendAutoAnswer(const QString& command, QString& reply)
 {
     AppState& s = m_services.state;
     SerialControl* port = Tapi1 ? Tapi1->LendPort() : nullptr;
+    // Exit or the close box while the port was being lent: nothing more is sent.
+    if (port && m_closePending) {
+        Tapi1->ReturnPort();
+        port = nullptr;
+    }
     if (!port) {
         reply.clear();
         s.iStatus = 4;
@@ -178,8 +183,10 @@ bool frmHostMode::CheckAutoAnswer(int want)
 
     QString reply;
     if (!sendAutoAnswer(QStringLiteral("ATS0?"), reply)) {
-        // Silence is no answer at all, not an "ON": nothing would ever take a call.
-        ShowCommError(m_services, m_services.state.iStatus, m_services.state.gErrorText);
+        // Silence is no answer at all, not an "ON": nothing would ever take a call. A request
+        // Exit or the close box ended is no failure to report.
+        if (!m_closePending)
+            ShowCommError(m_services, m_services.state.iStatus, m_services.state.gErrorText);
         return false;
     }
     Text2->setText(reply.contains(QLatin1String("000")) ? kOff : kOn);
@@ -210,20 +217,23 @@ void frmHostMode::autoAnswerOffQuietly()
 
 void frmHostMode::cmdEnable_Click()
 {
-    // A second press while waiting would nest a second wait inside the first.
-    if (waiting() || m_busy || !cboDevice_Validate())
+    if (m_busy)
         return;
-    cmdConfigDev->setEnabled(false);
-    setBusy(true);
-    const bool modemAnswered = CheckAutoAnswer(0);
-    setBusy(false);
-    if (!modemAnswered) {
-        cmdConfigDev->setEnabled(true);
+    if (waiting()) {
+        // Within the running wait (after a Hangup, say) Enable only switches auto-answer back
+        // on: a second wait would nest inside the first.
+        setBusy(true);
+        const bool modemAnswered = CheckAutoAnswer(0);
+        setBusy(false);
+        if (m_closePending)
+            closeIfAsked();
+        else if (modemAnswered)
+            showWaiting();
         return;
     }
-
-    Text1->setText(kWaitingText + kCrLf + kCrLf);
-    showStatus(kWaitingText);
+    if (!cboDevice_Validate())
+        return;
+    cmdConfigDev->setEnabled(false);
 
     SerialControl& comm = m_services.Comm1();
     comm.setSettings(QStringLiteral("9600,N,8,1"));
@@ -235,18 +245,32 @@ void frmHostMode::cmdEnable_Click()
     AppState& s = m_services.state;
     // The modem shown in the box, whatever another window left in gValue.
     Tapi1->setLineDeviceIndex(cboDevice->currentIndex());
+    // Answering starts before auto-answer is set: it sends the modem's initialisation string,
+    // which may reset the register ("&F", "Z").
+    Tapi1->AnswerCalls(&comm);
+    setBusy(true);
+    const bool modemAnswered = CheckAutoAnswer(0);
+    setBusy(false);
+    if (!modemAnswered || m_closePending) {
+        Tapi1->AnswerCalls(nullptr);
+        cmdConfigDev->setEnabled(true);
+        closeIfAsked();
+        return;
+    }
+
+    showWaiting();
     gHostIdle = 0;
     s.gExpectedLength = 0;
     gbCallConnected = false;
     gCallEnded = false;
     setBusy(false);
-    Tapi1->AnswerCalls(&comm);
 
     Clock& clock = m_services.clock();
     gCounter = 0;
     for (;;) {
         if (gbCallConnected) {
-            if (isMinimized())
+            // Only a call really up brings the window back; the pass-count rule alone does not.
+            if (isMinimized() && Tapi1->CallConnected())
                 showNormal();
             if (comm.inBufferCount() > 0) {
                 s.gReply = fromBytes(comm.input());
@@ -273,10 +297,18 @@ void frmHostMode::cmdEnable_Click()
 
     gTapiResult = Tapi1->HangUp();
     Tapi1->AnswerCalls(nullptr);
+    setBusy(true);
     autoAnswerOffQuietly();
+    setBusy(false);
     cmdConfigDev->setEnabled(true);
     ClosePort(m_services);
     done(QDialog::Rejected);
+}
+
+void frmHostMode::showWaiting()
+{
+    Text1->setText(kWaitingText + kCrLf + kCrLf);
+    showStatus(kWaitingText);
 }
 
 void frmHostMode::cmdHangup_Click()
@@ -291,6 +323,15 @@ void frmHostMode::cmdHangup_Click()
     CheckAutoAnswer(1);
     setBusy(false);
     Text1->setText(QStringLiteral("Line Hungup! Must Enable to Receive a Call."));
+    closeIfAsked();
+}
+
+void frmHostMode::closeIfAsked()
+{
+    if (!m_closePending)
+        return;
+    m_closePending = false;
+    cmdCancel_Click();
 }
 
 void frmHostMode::cmdPrint_Click()
@@ -309,14 +350,20 @@ void frmHostMode::cmdPrint_Click()
 
 void frmHostMode::cmdCancel_Click()
 {
-    if (m_busy)
+    if (m_busy) {
+        // The modem command under way ends at once; the window closes after it.
+        m_closePending = true;
+        EndTransaction(m_services);
         return;
+    }
     if (waiting()) {
         // The wait sees this, hangs up and closes the window itself.
         gHostIdle = 1;
         return;
     }
+    setBusy(true);
     autoAnswerOffQuietly();
+    setBusy(false);
     done(QDialog::Rejected);
 }
 
@@ -391,9 +438,8 @@ void frmHostMode::setBusy(bool busy)
     const bool idle = !busy && !waiting();
     cboDevice->setEnabled(idle);
     cmdConfigDev->setEnabled(idle);
-    cmdEnable->setEnabled(idle);
+    cmdEnable->setEnabled(!busy);
     cmdHangup->setEnabled(!busy);
-    cmdCancel->setEnabled(!busy);
 }
 
 void openHostMode(Services& services, QWidget* owner)

@@ -84,10 +84,15 @@ private:
     // On leaving: auto-answer off, so the modem takes no calls nobody reads.
     void autoAnswerOffQuietly();
     void setBusy(bool busy);
+    // The log and status of a wait for calls.
+    void showWaiting();
+    // Exit or the close box came while the modem was being talked to: now it runs.
+    void closeIfAsked();
     void leave();
 
     Services& m_services;
     bool m_busy = false;
+    bool m_closePending = false;
 };
 
 // The host-mode report as printed: the title line, empty lines, then the log exactly.

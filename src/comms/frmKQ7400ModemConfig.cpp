@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace kq {
 
@@ -32,6 +33,17 @@ QLineEdit* namedEdit(const QString& name, QWidget* parent)
     edit->setObjectName(name);
     return edit;
 }
+
+// Refuses typed or pasted text the modem could not be sent as one command.
+class ModemValueValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return IsModemValue(input) ? Acceptable : Invalid;
+    }
+};
 
 }  // namespace
 
@@ -68,7 +80,9 @@ frmKQ7400ModemConfig::frmKQ7400ModemConfig(Services& services, QWidget* parent)
 
     auto* init = new QGroupBox(this);
     auto* initLayout = new QGridLayout(init);
+    auto* modemValue = new ModemValueValidator(this);
     txtInitString = namedEdit(QStringLiteral("txtInitString"), init);
+    txtInitString->setValidator(modemValue);
     Text1 = namedEdit(QStringLiteral("Text1"), init);
     Text1->setReadOnly(true);
     Text1->setText(kDefaultInitString);
@@ -95,6 +109,7 @@ frmKQ7400ModemConfig::frmKQ7400ModemConfig(Services& services, QWidget* parent)
     phoneLayout->addWidget(phoneNote, 0, 0, 1, 4);
     for (int i = 0; i < 4; ++i) {
         QLineEdit* number = namedEdit(QStringLiteral("txtPhoneNumber%1").arg(i), phones);
+        number->setValidator(modemValue);
         txtPhoneNumber[static_cast<size_t>(i)] = number;
         phoneLayout->addWidget(new QLabel(QStringLiteral("Phone # %1").arg(i + 1), phones),
                                1 + i / 2, (i % 2) * 2);
@@ -224,9 +239,9 @@ void frmKQ7400ModemConfig::cmdConfigure_Click()
     setBusy(true);
     // What is sent is what the copy records, whatever is typed meanwhile.
     ModemSettings settings;
-    settings.config = txtInitString->text();
+    settings.config = ModemValue(txtInitString->text());
     for (size_t i = 0; i < 4; ++i)
-        settings.phone[i] = txtPhoneNumber[i]->text();
+        settings.phone[i] = ModemValue(txtPhoneNumber[i]->text());
     Clock& clock = m_services.clock();
 
     QString reply;

@@ -294,20 +294,32 @@ void frmMonitorKQ7400::setBoxes(const QString& text)
 void frmMonitorKQ7400::updateCommands()
 {
     const bool idle = m_busy == Busy::None;
-    // A snapshot's transaction cannot be stopped half-way; a dial wait can.
-    const bool canLeave = m_busy != Busy::Snapshot;
-    mnuConnect->setEnabled(idle);
+    // A Connect during the dial wait ends that wait first and then starts afresh.
+    const bool canConnect = idle || m_busy == Busy::Dialing;
+    // A hang-up under way cannot be hurried; Exit then closes once it is done.
+    const bool canHangUp = m_busy != Busy::HangingUp;
+    mnuConnect->setEnabled(canConnect);
     mnuEditConfig->setEnabled(idle);
     mnuGetDLRecords->setEnabled(idle);
-    mnuHangup->setEnabled(canLeave);
-    mnuExit->setEnabled(canLeave);
+    mnuHangup->setEnabled(canHangUp);
+    cmdGetSnapShot->setEnabled(idle && m_iHangUp == 0);
     for (QAction* a : Toolbar1->actions()) {
         const QString key = a->data().toString().toUpper();
-        if (key == QLatin1String("CONNECT") || key == QLatin1String("DATALOG"))
+        if (key == QLatin1String("CONNECT"))
+            a->setEnabled(canConnect);
+        else if (key == QLatin1String("DATALOG"))
             a->setEnabled(idle);
-        else if (key == QLatin1String("HANGUP") || key == QLatin1String("EXIT"))
-            a->setEnabled(canLeave);
+        else if (key == QLatin1String("HANGUP"))
+            a->setEnabled(canHangUp);
     }
+}
+
+frmMonitorKQ7400::Busy frmMonitorKQ7400::setBusy(Busy busy)
+{
+    const Busy before = m_busy;
+    m_busy = busy;
+    updateCommands();
+    return before;
 }
 
 void frmMonitorKQ7400::Toolbar1_ButtonClick(const QString& key)
@@ -329,8 +341,22 @@ void frmMonitorKQ7400::Toolbar1_ButtonClick(const QString& key)
 
 void frmMonitorKQ7400::mnuConnect_Click()
 {
-    if (m_busy != Busy::None || m_unloaded)
+    if (m_unloaded)
         return;
+    if (m_busy == Busy::Dialing) {
+        // Ends the running wait, whose failure path hangs up; the new Connect follows.
+        m_abortWait = true;
+        m_connectPending = true;
+        return;
+    }
+    if (m_busy != Busy::None)
+        return;
+    connectOnce();
+    runPending();
+}
+
+void frmMonitorKQ7400::connectOnce()
+{
     AppState& s = m_services.state;
     if (m_iHangUp == 0) {
         m_services.prompts().MsgBox(QStringLiteral("Already Connected! Hangup before Connecting!"),
@@ -356,20 +382,17 @@ void frmMonitorKQ7400::mnuConnect_Click()
             return;
         }
     } else if (s.gConnectType == QLatin1String("M")) {
-        if (!dial()) {
-            finishBusy();
+        if (!dial())
             return;
-        }
     } else {
         HangUp();
         return;
     }
     m_iHangUp = 0;
     m_connectionLamp->setCurrentWidget(imgConnected);
-    cmdGetSnapShot->setEnabled(false);
+    updateCommands();
 
     runSnapshot();
-    finishBusy();
 }
 
 bool frmMonitorKQ7400::dial()
@@ -383,10 +406,13 @@ bool frmMonitorKQ7400::dial()
     s.gCallEnded = 0;
     showStatus(QStringLiteral("Dialing ") + s.gDialString.mid(1));
 
-    // A number that cannot be dialled is not handed to the modem at all.
+    // A number that cannot be dialled is not handed to the modem at all; the window then ends
+    // as after any other failed call.
     if (!DialCharacters(s.gDialString)) {
         showStatus(kPlaceCallFailedText);
         s.gPlacingCall = 0;
+        m_services.clock().pause(kEventPauseMs);
+        HangUp();
         return false;
     }
 
@@ -397,60 +423,68 @@ bool frmMonitorKQ7400::dial()
         return false;
     }
 
-    m_busy = Busy::Dialing;
     m_abortWait = false;
-    updateCommands();
+    setBusy(Busy::Dialing);
     Clock& clock = m_services.clock();
     for (int counter = 1; counter < kDialWaitEnd && !s.gbCallConnected && !m_abortWait; ++counter) {
         clock.DoEvents();
         clock.pause(kDialPassMs);
     }
-    // Hangup, Exit or the close box during the wait give up the call even if it came.
-    if (!s.gbCallConnected || m_abortWait) {
+    // Hangup, Exit, the close box or a new Connect during the wait give up the call even if it
+    // came.
+    const bool connected = s.gbCallConnected && !m_abortWait;
+    if (!connected)
         HangUp();
-        return false;
-    }
-    return true;
+    m_abortWait = false;
+    setBusy(Busy::None);
+    return connected;
 }
 
 void frmMonitorKQ7400::runSnapshot()
 {
     const int connection = m_connection;
-    m_busy = Busy::Snapshot;
-    updateCommands();
+    setBusy(Busy::Snapshot);
     showStatus(kGettingSnapshot);
     {
         WaitCursor hourglass;
         hourglass.set(true);
         LoadValues();
     }
-    // A hang-up while the snapshot was read (a dropped call) leaves the window not connected.
-    if (connection != m_connection || m_iHangUp != 0)
+    setBusy(Busy::None);
+    // A hang-up while the snapshot was read (a dropped call) leaves the window not connected;
+    // a request ended by the user leaves the rest to what the user asked for.
+    if (connection != m_connection || m_iHangUp != 0 || TransactionEnded(m_services))
         return;
-    cmdGetSnapShot->setEnabled(true);
     showStatus(kSelectOption);
 }
 
 void frmMonitorKQ7400::cmdGetSnapShot_Click()
 {
-    if (m_busy != Busy::None || m_unloaded)
+    if (m_busy != Busy::None || m_unloaded || m_iHangUp != 0)
         return;
     cmdGetSnapShot->setEnabled(false);
     setBoxes(QString());
     repaint();
     runSnapshot();
-    finishBusy();
+    runPending();
 }
 
-void frmMonitorKQ7400::finishBusy()
+void frmMonitorKQ7400::runPending()
 {
-    m_busy = Busy::None;
-    m_abortWait = false;
-    updateCommands();
-    if (m_closePending && !m_unloaded) {
-        m_closePending = false;
-        Form_QueryUnload(0);
-        unload();
+    while (m_busy == Busy::None && !m_unloaded) {
+        if (m_closePending) {
+            m_closePending = false;
+            Form_QueryUnload(0);
+            unload();
+        } else if (m_hangupPending) {
+            m_hangupPending = false;
+            HangUp();
+        } else if (m_connectPending) {
+            m_connectPending = false;
+            connectOnce();
+        } else {
+            return;
+        }
     }
 }
 
@@ -461,7 +495,7 @@ void frmMonitorKQ7400::LoadValues()
     int noData = 0;
     RequestDatalogRecord(m_services, QStringLiteral("000"), noData);
     s.gIndex = noData;
-    if (connection != m_connection || m_unloaded)
+    if (connection != m_connection || m_unloaded || TransactionEnded(m_services))
         return;
     if (noData != 0) {
         txtVLabel[1]->setText(QStringLiteral("No Data Available."));
@@ -504,19 +538,31 @@ void frmMonitorKQ7400::setStatusLamp(const QString& statusLine)
 
 void frmMonitorKQ7400::mnuHangup_Click()
 {
-    if (m_busy == Busy::Snapshot || m_unloaded)
+    if (m_unloaded)
         return;
-    if (m_busy == Busy::Dialing) {
-        // Ends the dial wait, whose failure path then hangs up.
-        m_abortWait = true;
-        return;
+    switch (m_busy) {
+        case Busy::Dialing:
+            // Ends the dial wait, whose failure path then hangs up.
+            m_abortWait = true;
+            return;
+        case Busy::Snapshot:
+            m_hangupPending = true;
+            EndTransaction(m_services);
+            return;
+        case Busy::HangingUp:
+            return;
+        case Busy::None:
+            break;
     }
     HangUp();
+    runPending();
 }
 
 void frmMonitorKQ7400::HangUp()
 {
     AppState& s = m_services.state;
+    // Nothing that uses the line starts until the modem is on hook: that takes seconds.
+    const Busy before = setBusy(Busy::HangingUp);
     showStatus(kDisconnecting);
     if (s.gConnectType == QLatin1String("D")) {
         ClosePort(m_services);
@@ -528,12 +574,12 @@ void frmMonitorKQ7400::HangUp()
     ++m_connection;
     setBoxes(kNotConnected);
     repaint();
-    cmdGetSnapShot->setEnabled(false);
     m_connectionLamp->setCurrentWidget(imgNotConnected);
     m_iHangUp = 1;
     m_statusLamp->setCurrentWidget(imgFault);
     m_services.clock().pause(500);
     showStatus(kSelectOption);
+    setBusy(before);
 }
 
 void frmMonitorKQ7400::Tapi1_CallState(long state, long parameter)
@@ -561,15 +607,24 @@ void frmMonitorKQ7400::Tapi1_CallState(long state, long parameter)
             break;
     }
 
+    // The call carried whatever request is running: it cannot be answered any more.
+    if (state == LINECALLSTATE_DISCONNECTED || state == LINECALLSTATE_IDLE)
+        EndTransaction(m_services);
+
     if (state == LINECALLSTATE_DISCONNECTED) {
         DisconnectModeText(parameter, s.gText);
         showStatus(s.gText);
         m_services.clock().pause(kEventPauseMs);
     }
     showStatus(CallStateText(state, parameter));
-    // The call is gone: the window goes back to not connected by itself.
-    if (state == LINECALLSTATE_IDLE)
-        HangUp();
+    // The call is gone: the window goes back to not connected by itself, once a snapshot
+    // under way has let go of the line.
+    if (state == LINECALLSTATE_IDLE) {
+        if (m_busy == Busy::Snapshot)
+            m_hangupPending = true;
+        else if (m_busy != Busy::HangingUp)
+            HangUp();
+    }
     m_services.clock().pause(kEventPauseMs);
 }
 
@@ -641,16 +696,24 @@ void frmMonitorKQ7400::openWindow(const WindowOpeners::Opener& opener)
 
 void frmMonitorKQ7400::mnuExit_Click()
 {
-    if (m_unloaded || m_busy == Busy::Snapshot)
+    if (m_unloaded)
         return;
-    if (m_busy == Busy::Dialing) {
-        m_abortWait = true;
-        m_closePending = true;
+    if (m_busy != Busy::None) {
+        requestClose();
         return;
     }
     m_iHangUp = 1;
     restorePort();
     unload();
+}
+
+void frmMonitorKQ7400::requestClose()
+{
+    // The wait or request ends within a moment (a hang-up under way finishes first); the
+    // window then closes.
+    m_abortWait = true;
+    m_closePending = true;
+    EndTransaction(m_services);
 }
 
 void frmMonitorKQ7400::Form_QueryUnload(int unloadMode)
@@ -664,11 +727,13 @@ void frmMonitorKQ7400::restorePort()
     AppState& s = m_services.state;
     // A call is never left off-hook: it goes before the port is given back.
     if (s.gConnectType == QLatin1String("M") && Tapi1) {
+        const Busy before = setBusy(Busy::HangingUp);
         // The modem's escape and hang-up take seconds: say why the window stays.
         if (Tapi1->CallConnected())
             showStatus(kDisconnecting);
         s.gPlacingCall = 0;
         s.gTapiResult = Tapi1->HangUp();
+        setBusy(before);
     }
     ClosePort(m_services);
     s.iComPort = m_iProgramPort;
@@ -682,9 +747,7 @@ void frmMonitorKQ7400::closeEvent(QCloseEvent* event)
         return;
     }
     if (m_busy != Busy::None) {
-        // The wait or snapshot ends first; the window then closes.
-        m_abortWait = true;
-        m_closePending = true;
+        requestClose();
         event->ignore();
         return;
     }
@@ -695,8 +758,7 @@ void frmMonitorKQ7400::closeEvent(QCloseEvent* event)
 
 void frmMonitorKQ7400::reject()
 {
-    // Escape closes as the close box does, giving the port back.
-    close();
+    // Escape does not close: a stray key would drop a live call. Exit and the close box do.
 }
 
 void frmMonitorKQ7400::unload()

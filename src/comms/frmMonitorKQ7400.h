@@ -95,7 +95,7 @@ protected:
     virtual void Beep();
 
 private:
-    enum class Busy { None, Dialing, Snapshot };
+    enum class Busy { None, Dialing, Snapshot, HangingUp };
 
     void buildMenus();
     void buildToolbar();
@@ -103,7 +103,11 @@ private:
     void setBoxes(const QString& text);
     void setStatusLamp(const QString& statusLine);
     void updateCommands();
+    // Marks the window busy (None: free again) and returns what it was before.
+    Busy setBusy(Busy busy);
     void openWindow(const WindowOpeners::Opener& opener);
+    // Connect from the connection dialog on; the "Already Connected!" check included.
+    void connectOnce();
     // Places the call and waits for it; true once it is connected.
     bool dial();
     void runSnapshot();
@@ -111,8 +115,10 @@ private:
     void unload();
     // Drops a modem call, then gives the port back to the main window's port number.
     void restorePort();
-    // After a wait or snapshot: a close asked for meanwhile now runs.
-    void finishBusy();
+    // Once the window is free again: a close, hang-up or Connect asked for meanwhile runs.
+    void runPending();
+    // Exit or the close box while busy: ends the wait or request, then closes.
+    void requestClose();
 
     Services& m_services;
     QStackedWidget* m_connectionLamp;
@@ -122,6 +128,8 @@ private:
     Busy m_busy = Busy::None;
     bool m_abortWait = false;
     bool m_closePending = false;
+    bool m_hangupPending = false;
+    bool m_connectPending = false;
     bool m_unloaded = false;
     // Counts connections, so that a step that finishes late touches only its own.
     int m_connection = 0;

@@ -56,6 +56,8 @@ frmProperties::frmProperties(Services& services, Telephony* tapi, QWidget* paren
     cboSiteName = new QComboBox(modem);
     cboSiteName->setObjectName(QStringLiteral("cboSiteName"));
     cboSiteName->setEditable(true);
+    // No completion: a new site's name is saved exactly as typed, never as an older one.
+    cboSiteName->setCompleter(nullptr);
     // The list grows only by Save.
     cboSiteName->setInsertPolicy(QComboBox::NoInsert);
     txtNumber = new QLineEdit(modem);

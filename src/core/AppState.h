@@ -18,6 +18,10 @@ struct AppState
     int iStatus = 0;
     QString gErrorText;
     int gExpectedLength = 0;
+    // True while SendDeviceCommand runs; gTransactionEnded: the running one was asked to end,
+    // or the last one ended so (cleared when the next starts).
+    bool gTransactionRunning = false;
+    bool gTransactionEnded = false;
 
     // Program being edited
     ProgramTable gProgramTable;

@@ -52,7 +52,7 @@ void RequestDatalogRecord(Services& services, const QString& selector, int& noDa
     transact(services, QStringLiteral(">(") + s.gNodeId + QStringLiteral(" DL ") + selector +
                            QLatin1Char(')'),
              512);
-    if (s.iStatus > 0)
+    if (s.iStatus > 0 && !TransactionEnded(services))
         ShowRequestError(services, s.iStatus, s.gErrorText);
     noDataCount = InCount2(s.gReply, QStringLiteral("NO DATA AVAILABLE"));
 }

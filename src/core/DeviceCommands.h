@@ -13,7 +13,8 @@ inline const QString kFallbackFirmwareDate = QStringLiteral("05/18/2000");
 void SetDeviceSleep(Services& services, int mode);
 // result := 1 when the device reports a manual stop or a warning, else 0.
 void CheckDeviceStopped(Services& services, int& result);
-// Leaves the page in gReply; noDataCount := how often "NO DATA AVAILABLE" occurs in it.
+// Leaves the page in gReply; noDataCount := how often "NO DATA AVAILABLE" occurs in it. A
+// failure is reported in a box, unless the request was ended on purpose (EndTransaction).
 void RequestDatalogRecord(Services& services, const QString& selector, int& noDataCount);
 // Reads the firmware date into date and sets gChannelLimit (71 or 85).
 void ReadFirmwareDate(Services& services, QString& date);

@@ -30,19 +30,24 @@ int cyclePause(const QString& command, int expected)
     return 5 * expected;
 }
 
-// One receive cycle's wait. The device answers a request with exactly the characters asked
-// for, so its wait ends as soon as they are in and the line has gone quiet. A modem echoes the
-// command and answers after a delay of its own, and a request that awaits nothing paces the
-// device's writes: both take the whole pause.
-void waitOneCycle(Clock& clock, SerialControl& comm, int pauseMs, int expected, bool fullPause)
+// One receive cycle's wait; false when the transaction was asked to end meanwhile. The device
+// answers a request with exactly the characters asked for, so its wait ends as soon as they are
+// in and the line has gone quiet. A modem echoes the command and answers after a delay of its
+// own, and a request that awaits nothing paces the device's writes: both take the whole pause.
+bool waitOneCycle(Services& services, int pauseMs, int expected, bool fullPause)
 {
+    Clock& clock = services.clock();
+    SerialControl& comm = services.Comm1();
+    const bool& ended = services.state.gTransactionEnded;
     if (fullPause) {
-        clock.waitUntil(pauseMs, [] { return false; });
-        return;
+        clock.waitUntil(pauseMs, [&] { return ended; });
+        return !ended;
     }
     int lastCount = -1;
     qint64 lastChange = 0;
     clock.waitUntil(pauseMs, [&] {
+        if (ended)
+            return true;
         const int count = comm.inBufferCount();
         const qint64 now = clock.elapsedMs();
         if (count != lastCount) {
@@ -51,6 +56,7 @@ void waitOneCycle(Clock& clock, SerialControl& comm, int pauseMs, int expected, 
         }
         return count >= expected && now - lastChange >= kSettleMs;
     });
+    return !ended;
 }
 
 }  // namespace
@@ -89,9 +95,11 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
                        QString& errorText)
 {
     SerialControl& comm = services.Comm1();
-    Clock& clock = services.clock();
+    AppState& s = services.state;
     const int expected = status;
-    services.state.gExpectedLength = expected;
+    s.gExpectedLength = expected;
+    s.gTransactionRunning = true;
+    s.gTransactionEnded = false;
     const int pauseMs = cyclePause(command, expected);
     const bool fullPause = expected == 0 || isModemCommand(command);
     const QByteArray bytes = toBytes(command);
@@ -112,12 +120,20 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
 
         int cycles = 0;
         int received = 0;
+        bool going = true;
         do {
-            waitOneCycle(clock, comm, pauseMs, expected, fullPause);
+            going = waitOneCycle(services, pauseMs, expected, fullPause);
             ++cycles;
             received = comm.inBufferCount();
-        } while (cycles < kReceiveCycles && received < expected);
+        } while (going && cycles < kReceiveCycles && received < expected);
 
+        if (!going) {
+            // Whatever came is handed back, but the request counts as failed: it was cut short.
+            reply = fromBytes(comm.input());
+            status = 4;
+            errorText = kTransactionEndedError;
+            break;
+        }
         if (cycles >= kReceiveCycles) {
             status = 4;
             errorText = kReceiveTimeoutError;
@@ -125,7 +141,7 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
             reply = fromBytes(comm.input());
             if (attempts >= 6) {
                 errorText = kRetryError;
-                return;
+                break;
             }
         } else {
             reply = fromBytes(comm.input());
@@ -133,14 +149,26 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
         }
         ++attempts;
         if (status == 0)
-            return;
+            break;
     }
+    s.gTransactionRunning = false;
 }
 
 void SendDeviceCommand(Services& services)
 {
     AppState& s = services.state;
     SendDeviceCommand(services, s.gCommand, s.gReply, s.iStatus, s.gErrorText);
+}
+
+void EndTransaction(Services& services)
+{
+    if (services.state.gTransactionRunning)
+        services.state.gTransactionEnded = true;
+}
+
+bool TransactionEnded(const Services& services)
+{
+    return services.state.gTransactionEnded;
 }
 
 void ShowCommError(Services& services, int status, const QString& errorText)

@@ -10,6 +10,7 @@ class Services;
 inline const QString kXmitTimeoutError = QStringLiteral("XMit Timeout Error");
 inline const QString kReceiveTimeoutError = QStringLiteral("Receive Timeout Error");
 inline const QString kRetryError = QStringLiteral("RS-232 Retry Error");
+inline const QString kTransactionEndedError = QStringLiteral("Request Ended");
 
 // A number as messages show it: a leading blank when it is not negative.
 QString Str(int number);
@@ -24,6 +25,13 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
                        QString& errorText);
 // The same on the shared gCommand, gReply, iStatus and gErrorText.
 void SendDeviceCommand(Services& services);
+
+// Asks the running transaction to stop at once (Hangup, Exit, a dropped call): it sends no
+// more and returns status 4 with kTransactionEndedError within its current wait, about a
+// second at most. Nothing happens when none runs.
+void EndTransaction(Services& services);
+// True when the last transaction was ended so: its caller shows no error box for it.
+bool TransactionEnded(const Services& services);
 
 // The communication-error box; then closes the shared files that are open.
 void ShowCommError(Services& services, int status, const QString& errorText);

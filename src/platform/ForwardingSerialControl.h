@@ -26,6 +26,7 @@ public:
     bool setPortOpen(bool open) override;
     bool portOpen() const override;
     QString errorString() const override;
+    bool portInUse() const override { return m_line ? m_line->portInUse() : m_port->portInUse(); }
     int inBufferCount() override { return active().inBufferCount(); }
     void discardInBuffer() override { active().discardInBuffer(); }
     int outBufferCount() override { return active().outBufferCount(); }

@@ -317,8 +317,7 @@ bool ModemTelephony::openPort(long& failure)
     m_port->setOutBufferSize(4096);
     if (!m_port->setPortOpen(true)) {
         // Another program holding the port is the line in use.
-        if (m_port->errorString().contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
-            m_port->errorString().contains(QLatin1String("denied"), Qt::CaseInsensitive))
+        if (m_port->portInUse())
             failure = kLineInUse;
         m_port.reset();
         return false;
@@ -404,6 +403,16 @@ SerialControl* ModemTelephony::LendPort()
     if (m_lent || m_busy)
         return nullptr;
     const bool idle = m_phase == Phase::Idle && !m_answering;
+    if (m_phase == Phase::AnswerInit) {
+        // The initialisation string may reset what the borrower is about to set (an "&F" or
+        // "Z" clears the auto-answer register): it is seen through first.
+        m_busy = true;
+        waitResult(static_cast<int>(qMax<qint64>(0, m_deadline - m_clock.elapsedMs())));
+        m_busy = false;
+        if (!m_port || m_phase != Phase::AnswerInit)
+            return nullptr;
+        m_phase = Phase::Listening;
+    }
     if (!idle && m_phase != Phase::Listening)
         return nullptr;
     if (idle) {

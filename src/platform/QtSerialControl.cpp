@@ -92,6 +92,7 @@ bool QtSerialControl::setPortOpen(bool open)
     }
     if (m_serial.isOpen())
         return true;
+    m_inUse = false;
     if (m_devicePath.isEmpty() && (m_port < 1 || m_port > 4)) {
         m_error = QStringLiteral("Invalid port number");
         return false;
@@ -99,6 +100,8 @@ bool QtSerialControl::setPortOpen(bool open)
     m_serial.setPortName(m_devicePath.isEmpty() ? deviceForPort(m_port) : m_devicePath);
     if (!m_serial.open(QIODevice::ReadWrite)) {
         m_error = m_serial.errorString();
+        // Busy, locked by another program, or access denied all come back as this code.
+        m_inUse = m_serial.error() == QSerialPort::PermissionError;
         return false;
     }
     applySettings();

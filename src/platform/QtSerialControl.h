@@ -28,6 +28,7 @@ public:
     bool setPortOpen(bool open) override;
     bool portOpen() const override;
     QString errorString() const override { return m_error; }
+    bool portInUse() const override { return m_inUse; }
     int inBufferCount() override;
     void discardInBuffer() override;
     int outBufferCount() override;
@@ -46,6 +47,7 @@ private:
     int m_port = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;
+    bool m_inUse = false;
     QString m_devicePath;
 };
 

@@ -23,6 +23,9 @@ public:
     virtual bool setPortOpen(bool open) = 0;
     virtual bool portOpen() const = 0;
     virtual QString errorString() const = 0;
+    // True when the last open failed because something else holds the port (another program,
+    // its lock, or no permission to it): decided by the port's error code, never its text.
+    virtual bool portInUse() const { return false; }
 
     // Characters waiting to be read; discard() empties the receive buffer.
     virtual int inBufferCount() = 0;

@@ -118,8 +118,9 @@ public:
 
     // The current line device's modem port, lent for AT commands of the caller's own (the
     // auto-answer register) while no call is placed or connected; opened on demand, and read by
-    // nothing else until ReturnPort(). Answering, if on, resumes listening then. Nothing when
-    // it cannot be lent.
+    // nothing else until ReturnPort(). When answering has just started, the modem's
+    // initialisation string is seen through first, so that what the borrower sets stays in
+    // force. Answering, if on, resumes listening then. Nothing when it cannot be lent.
     virtual SerialControl* LendPort() { return nullptr; }
     virtual void ReturnPort() {}
 

@@ -20,9 +20,23 @@ namespace {
 TEST(RecordNumber, IsMadeThreeCharactersLongAndChecked)
 {
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
-        {"7", "007"},          {"a", "00A"},          {"42", "042"},      {"100", "100"},
-        {"999", "999"},        {"00d", "00D"},        {"01A", "01A"},     {"0", std::nullopt},
-        {"101", std::nullopt}, {"00E", std::nullopt}, {"", std::nullopt}, {"998", std::nullopt},
+        {"7", "007"},
+        {"a", "00A"},
+        {"42", "042"},
+        {"100", "100"},
+        {"999", "999"},
+        {"00d", "00D"},
+        {"01A", "01A"},
+        {"0", std::nullopt},
+        {"101", std::nullopt},
+        {"00E", std::nullopt},
+        {"", std::nullopt},
+        {"998", std::nullopt},
+        // Digits of other scripts are no digits, and nothing outside ASCII reaches the device.
+        {QStringLiteral("\u0667"), std::nullopt},
+        {QStringLiteral("1\u0667"), std::nullopt},
+        {QStringLiteral("\uFF17"), std::nullopt},
+        {QStringLiteral("01\u00C4"), std::nullopt},
     };
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(NormalizeRecordNumber(typed), expected) << typed.toStdString();
@@ -182,6 +196,89 @@ TEST_F(ViewerTest, LogToDatabaseOpensTheRecordFormForRetrieval)
     form.cmdCancel->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.text(), QString());
+}
+
+// While a request runs nothing else asks the device: a second Get Data, Enter or Log 100 in
+// the meantime starts nothing, so no page is lost or glued to another.
+TEST_F(ViewerTest, NoSecondRequestWhileOneRuns)
+{
+    env.model().faults().lateMs = 2000;
+    int opened = 0;
+    env.services().windows.frmtblDatalogs = [&](Services&, QWidget*, bool) { ++opened; };
+    bool offMeanwhile = false;
+    bool tried = false;
+    const qsizetype sent = env.model().commands().size();
+    env.clock().onEvents = [&] {
+        if (tried || env.model().commands().size() == sent)
+            return;
+        tried = true;
+        offMeanwhile = !form.cmdGetData->isEnabled() && !form.cmsGet100DL->isEnabled();
+        form.cmdGetData_Click();
+        form.cmsGet100DL_Click();
+        form.txtRecordNumber->setText(QStringLiteral("30"));
+        QTest::keyClick(form.txtRecordNumber, Qt::Key_Return);
+    };
+    form.txtRecordNumber->setFocus();
+    form.txtRecordNumber->setText(QStringLiteral("002"));
+    form.cmdGetData->click();
+    env.clock().onEvents = nullptr;
+
+    EXPECT_TRUE(offMeanwhile);
+    EXPECT_EQ(env.model().commands().mid(sent), QList<QByteArray>{">(01 DL 002)\r\n"});
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(form.text(), shown("002"));
+    EXPECT_TRUE(form.cmdGetData->isEnabled());
+    EXPECT_TRUE(form.cmsGet100DL->isEnabled());
+}
+
+// Exit and the close box end a request to a silent device at once, with no error box.
+TEST_F(ViewerTest, ExitOrTheCloseBoxEndASilentRequest)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        frmGetDatalogRecord viewer(env.services());
+        viewer.show();
+        env.model().faults().silent = true;
+        qint64 endedAt = -1;
+        env.clock().onEvents = [&] {
+            if (endedAt >= 0)
+                return;
+            endedAt = env.clock().elapsedMs();
+            if (closeBox)
+                viewer.close();
+            else
+                viewer.cmdCancel->click();
+        };
+        viewer.cmdGetData->click();
+        env.clock().onEvents = nullptr;
+
+        ASSERT_GE(endedAt, 0);
+        EXPECT_LT(env.clock().elapsedMs() - endedAt, 1000);
+        EXPECT_FALSE(viewer.isVisible());
+        EXPECT_EQ(viewer.text(), QString());
+    }
+}
+
+// A box a refusal has emptied is not refused again when the next click takes the focus away.
+TEST_F(ViewerTest, AnEmptiedBoxIsNotRefusedAgainOnLeaving)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.txtRecordNumber->setFocus();
+    env.prompts().expectMsgBox(QStringLiteral("Invalid Record Number!"));
+    type(QStringLiteral("0"));
+    ASSERT_EQ(form.txtRecordNumber->text(), QString());
+    form.txtRecordNumber->setFocus();
+    form.cmsGet100DL->setFocus();
+    form.cmdPrint->setFocus();
+    EXPECT_EQ(env.prompts().shown().size(), 1u);
+
+    // A new number typed is checked again.
+    form.txtRecordNumber->setFocus();
+    QTest::keyClicks(form.txtRecordNumber, QStringLiteral("0"));
+    env.prompts().expectMsgBox(QStringLiteral("Invalid Record Number!"));
+    form.cmdPrint->setFocus();
+    EXPECT_EQ(env.prompts().shown().size(), 2u);
 }
 
 }  // namespace

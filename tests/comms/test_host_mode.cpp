@@ -163,12 +163,10 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     ASSERT_TRUE(page.contains('\0'));
     const QString waiting = kWaiting + QStringLiteral("\r\n\r\n");
     int calls = 0;
-    bool offWhileWaiting = true;
     bool onWhileWaiting = true;
     script = [&] {
         if (!form->waiting())
             return;
-        offWhileWaiting = offWhileWaiting && !form->cmdEnable->isEnabled();
         onWhileWaiting = onWhileWaiting && form->Text2->text() == QStringLiteral("ON");
         if (logged(kWaiting) == calls + 1 && calls < 2 && !env.modem().modem().ringing() &&
             !env.modem().carrier()) {
@@ -183,7 +181,6 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     EXPECT_EQ(form->Text1->text(), waiting + asLogged(page) + waiting + asLogged(page) + waiting);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->waiting());
-    EXPECT_TRUE(offWhileWaiting);
     EXPECT_TRUE(onWhileWaiting);
     EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
     EXPECT_EQ(env.modem().modem().reg(0), 0);
@@ -200,25 +197,35 @@ TEST_F(HostModeTest, LongWaitKeepsItsCounterAtTheLimit)
 {
     const QByteArray page = env.remotePanel().datalogPage("000");
     qint64 limitReachedMs = -1;
+    int passesMinimised = 0;
+    bool restoredByTheCall = false;
     script = [&] {
         if (!form->waiting() || form->gCounter < frmHostMode::kConnectedAfterPasses)
             return;
         EXPECT_EQ(form->gCounter, frmHostMode::kConnectedAfterPasses);
         if (limitReachedMs < 0) {
             limitReachedMs = env.clock().elapsedMs();
-            env.modem().incomingCall();
+            form->showMinimized();
+        } else if (passesMinimised < 100) {
+            // Without a call the pass-count rule alone does not bring the window back.
+            if (form->isMinimized() && ++passesMinimised == 100)
+                env.modem().incomingCall();
+        } else if (!restoredByTheCall) {
+            restoredByTheCall = !form->isMinimized() && form->Tapi1->CallConnected();
         } else if (logged(kWaiting) == 2) {
             form->cmdCancel->click();
         }
     };
     runEnabled();
     EXPECT_GE(limitReachedMs, frmHostMode::kConnectedAfterPasses * frmHostMode::kPassMs);
+    EXPECT_EQ(passesMinimised, 100);
+    EXPECT_TRUE(restoredByTheCall);
     EXPECT_EQ(form->Text1->text(), kWaiting + QStringLiteral("\r\n\r\n") + asLogged(page) +
                                        kWaiting + QStringLiteral("\r\n\r\n"));
 }
 
-// With auto-answer already on, Enable asks and changes nothing.
-TEST_F(HostModeTest, AutoAnswerAlreadyOnIsLeftAlone)
+// With auto-answer already on, Enable asks and sets nothing; leaving switches it off.
+TEST_F(HostModeTest, AutoAnswerAlreadyOnIsNotSetAgainButSwitchedOffOnLeaving)
 {
     auto port = env.modem().port();
     port->setPortOpen(true);
@@ -260,6 +267,68 @@ TEST_F(HostModeTest, HangupDropsTheCallBeforeSwitchingAutoAnswerOff)
     EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
 }
 
+// An initialisation string that resets the modem ("&F") goes out before auto-answer is set,
+// so the panel's call is answered; after Hangup, Enable switches auto-answer back on within the
+// running wait, and the next call is answered too.
+TEST_F(HostModeTest, AnswersWithAnyInitStringAndAgainAfterHangupThenEnable)
+{
+    env.setLineDeviceInit(QStringLiteral("AT&FE0V1Q0X4"));
+    form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+    const QByteArray page = env.remotePanel().datalogPage("000");
+    enum { First, HungUp, Enabled, Second, Done } step = First;
+    int counterAtEnable = -1;
+    bool nested = false;
+    bool enableUsable = false;
+    script = [&] {
+        if (!form->waiting())
+            return;
+        const bool idleLine = !env.modem().modem().ringing() && !env.modem().carrier();
+        switch (step) {
+            case First:
+                if (idleLine && form->gCounter == 10)
+                    env.modem().incomingCall();
+                else if (form->Text1->text().contains(asLogged(page)) && idleLine)
+                    step = HungUp, form->cmdHangup->click();
+                break;
+            case HungUp:
+                enableUsable = form->cmdEnable->isEnabled();
+                counterAtEnable = form->gCounter;
+                step = Enabled;
+                form->cmdEnable->click();
+                break;
+            case Enabled:
+                nested = nested || form->gCounter < counterAtEnable;
+                if (idleLine) {
+                    env.modem().incomingCall();
+                    step = Second;
+                }
+                break;
+            case Second:
+                nested = nested || form->gCounter < counterAtEnable;
+                if (form->Text1->text().contains(asLogged(page)) && idleLine) {
+                    step = Done;
+                    form->cmdCancel->click();
+                }
+                break;
+            case Done:
+                break;
+        }
+    };
+    runEnabled();
+
+    EXPECT_EQ(step, Done);
+    EXPECT_TRUE(enableUsable);
+    EXPECT_FALSE(nested);
+    EXPECT_FALSE(form->isVisible());
+    const QList<QByteArray> sent = lines();
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_EQ(sent.mid(0, 3), (QList<QByteArray>{"AT&FE0V1Q0X4", "ATS0?", "ATS0=1"}));
+    // The panel hung up after its report: Hangup finds no call, only auto-answer to switch off.
+    EXPECT_EQ(autoAnswerLines(), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0?", "ATS0=0", "ATS0?",
+                                                    "ATS0=1", "ATS0=0"}));
+    EXPECT_EQ(env.modem().modem().reg(0), 0);
+}
+
 // A modem that never answers "ATS0?" is reported, and nothing waits for calls it cannot take.
 TEST_F(HostModeTest, SilentModemIsReportedAndNoWaitStarts)
 {
@@ -272,6 +341,34 @@ TEST_F(HostModeTest, SilentModemIsReportedAndNoWaitStarts)
     EXPECT_EQ(form->Text2->text(), QString());
     EXPECT_TRUE(form->cmdEnable->isEnabled());
     EXPECT_TRUE(form->cmdConfigDev->isEnabled());
+}
+
+// Exit and the close box end the auto-answer check to a silent modem at once, without an error
+// box, and the window closes.
+TEST_F(HostModeTest, ExitOrTheCloseBoxEndASilentAutoAnswerCheck)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        env.modem().faults().silent = true;
+        qint64 endedAt = -1;
+        script = [&] {
+            if (endedAt >= 0 || !env.state().gTransactionRunning)
+                return;
+            endedAt = env.clock().elapsedMs();
+            if (closeBox)
+                form->close();
+            else
+                form->cmdCancel->click();
+        };
+        runEnabled();
+        script = nullptr;
+        ASSERT_GE(endedAt, 0);
+        EXPECT_LT(env.clock().elapsedMs() - endedAt, 1000);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->waiting());
+        env.modem().faults().silent = false;
+    }
 }
 
 // The close box makes Exit's choice: while waiting it only ends the wait, which then hangs

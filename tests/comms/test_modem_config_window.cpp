@@ -3,12 +3,16 @@
 #include <ModemEnv.h>
 #include <ModemSettingsFile.h>
 #include <NoDeviceSerial.h>
+#include <PhoneBook.h>
 #include <SimulatedDevice.h>
+#include <frmGetDatalogRecord.h>
 #include <frmKQ7400ModemConfig.h>
 
 #include "StatusWatched.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +87,58 @@ TEST(ModemConfigWindow, LoadsTheSettingsCopyAndReloadsTheDefault)
 
     f.cmdReload->click();
     EXPECT_EQ(f.txtInitString->text(), frmKQ7400ModemConfig::kDefaultInitString);
+}
+
+// What each box makes of an input, typed or pasted: the viewer's record number and the
+// connection dialog's node number take only the digits "0"-"9"; the modem boxes refuse what
+// could not go to the modem as one command (CR, LF, anything beyond Latin-1).
+TEST(InputBoxes, TakeWhatTheDeviceOrModemCanBeSent)
+{
+    struct Case
+    {
+        QString input;
+        std::optional<QString> record;
+        std::optional<QString> node;
+        bool modem;
+    };
+    const Case cases[] = {
+        {QStringLiteral("7"), QStringLiteral("007"), QStringLiteral("07"), true},
+        {QStringLiteral("\u0667"), std::nullopt, std::nullopt, false},  // Arabic-Indic seven
+        {QStringLiteral("\uFF17"), std::nullopt, std::nullopt, false},  // full-width seven
+        {QStringLiteral("\u00B2"), std::nullopt, std::nullopt, true},   // superscript two
+        {QStringLiteral("1\r2"), std::nullopt, std::nullopt, false},
+        {QStringLiteral("5\n"), std::nullopt, std::nullopt, false},
+        {QStringLiteral("9,555-0100"), std::nullopt, std::nullopt, true},
+        {QStringLiteral("Z\u00E9"), std::nullopt, std::nullopt, true},
+    };
+    TestEnv env;
+    env.writeFile(kModemSettingsFile, kSettings);
+    frmKQ7400ModemConfig f(env.services());
+    ASSERT_TRUE(f.loaded());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        if (c.input.size() <= 3) {
+            EXPECT_EQ(NormalizeRecordNumber(c.input), c.record);
+        }
+        EXPECT_EQ(NodeNumber(c.input), c.node);
+        for (QLineEdit* box : {f.txtInitString, f.txtPhoneNumber[0]}) {
+            box->clear();
+            QApplication::clipboard()->setText(c.input);
+            box->paste();
+            EXPECT_EQ(box->text(), c.modem ? c.input : QString());
+        }
+    }
+}
+
+// Values read from the copy lose what the boxes refuse, so the boxes show what will be sent.
+TEST(ModemConfigWindow, RefusedCharactersOfTheCopyAreTakenOut)
+{
+    TestEnv env;
+    env.writeFile(kModemSettingsFile, "CONFIG=ATZ\rATE0\r\nPHONE1=555\r1234\r\n");
+    frmKQ7400ModemConfig f(env.services());
+    ASSERT_TRUE(f.loaded());
+    EXPECT_EQ(f.txtInitString->text(), QStringLiteral("ATZATE0"));
+    EXPECT_EQ(f.txtPhoneNumber[0]->text(), QStringLiteral("5551234"));
 }
 
 // Without the copy the window says so and closes; the opener then shows nothing.

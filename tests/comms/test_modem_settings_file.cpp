@@ -45,13 +45,14 @@ TEST(ModemSettingsFile, ShippedCopyIsInTheWrittenForm)
     EXPECT_EQ(ModemSettingsBytes({kInit, {}}), shipped);
 }
 
-// A line break typed or pasted into a box would add lines of its own: it is written as a blank.
-TEST(ModemSettingsFile, LineBreakInAValueStaysOnItsLine)
+// A line break would add lines of its own and cut the command short: it is taken out, as
+// from what the modem is sent.
+TEST(ModemSettingsFile, LineBreakInAValueIsTakenOut)
 {
-    const QByteArray bytes =
-        ModemSettingsBytes({QStringLiteral("ATZ\r\nATE0"), {QStringLiteral("1\n2")}});
+    const QByteArray bytes = ModemSettingsBytes(
+        {QStringLiteral("ATZ\r\nATE0"), {QStringLiteral("1\n2"), QStringLiteral("5\u20AC5")}});
     EXPECT_EQ(bytes.count("\r\n"), 5);
-    EXPECT_TRUE(bytes.startsWith("CONFIG=ATZ  ATE0\r\nPHONE1=1 2\r\n"));
+    EXPECT_TRUE(bytes.startsWith("CONFIG=ATZATE0\r\nPHONE1=12\r\nPHONE2=55\r\n"));
 }
 
 struct ReadCase
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PhoneKeysInTheirOrder", "PHONE4=PHONE2=x\r\n", {}, {std::nullopt, text("PHONE2=x")}},
         ReadCase{"KeysAreCaseSensitive", "phone1=5\r\nConfig=ATZ\r\n", {}, {}},
         ReadCase{"LfAloneAndNoFinalLineEnd", "CONFIG=ATZ\nPHONE1=7", text("ATZ"), {text("7")}},
-        ReadCase{"CrInsideALineIsKept", "PHONE1=1\r2\r\n", {}, {text("1\r2")}},
+        ReadCase{"CrInsideALineIsTakenOut", "PHONE1=555\r1234\r\n", {}, {text("5551234")}},
         ReadCase{"Latin1Bytes", "PHONE1=\xE9\xFF\r\n", {}, {QStringLiteral("\u00E9\u00FF")}},
         ReadCase{"LongLineIsReadWhole",
                  "CONFIG=" + QByteArray(600, 'A') + "\r\n",

@@ -1,9 +1,16 @@
 #include <ModemEnv.h>
 #include <ModemTelephony.h>
+#include <QtSerialControl.h>
 #include <SerialLink.h>
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QSerialPort>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kq;
 using namespace kq::test;
@@ -448,4 +455,65 @@ TEST(ModemInit, AnEmptyInitialisationStringStillDials)
     ASSERT_EQ(tapi.PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
     EXPECT_TRUE(env.clock().waitUntil(20000, [&] { return tapi.CallConnected(); }));
     EXPECT_EQ(modem.modem().commandLines().value(0), QByteArray("AT"));
+}
+
+// A modem port another program holds (its lock taken) is a line in use, whatever words the
+// port's error text uses.
+TEST(ModemPortInUse, APortLockedByAnotherProcessIsTheLineInUse)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QString path = QString::fromLatin1(ptsname(master));
+
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        QSerialPort port(path);
+        char c = port.open(QIODevice::ReadWrite) ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);  // until the test lets go
+        port.close();
+        _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char opened = '0';
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, '1');
+
+    QtSerialControl direct;
+    direct.setDevicePath(path);
+    EXPECT_FALSE(direct.setPortOpen(true));
+    EXPECT_TRUE(direct.portInUse()) << direct.errorString().toStdString();
+
+    TestClock clock;
+    LineDevice device;
+    device.name = QStringLiteral("Held modem");
+    device.port = path;
+    ModemTelephony tapi(clock, {device}, [](const LineDevice& d) {
+        auto port = std::make_unique<QtSerialControl>();
+        port->setDevicePath(d.port);
+        return port;
+    });
+    tapi.setLineDeviceIndex(0);
+    QtSerialControl comm;
+    EXPECT_EQ(tapi.PlaceCall(QStringLiteral("T5551234"), comm), Telephony::kLineInUse);
+    EXPECT_EQ(tapi.AnswerCalls(&comm), Telephony::kLineInUse);
+
+    ::close(release[1]);
+    waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    // Let go, the port is free again.
+    EXPECT_TRUE(direct.setPortOpen(true)) << direct.errorString().toStdString();
+    EXPECT_FALSE(direct.portInUse());
+    direct.setPortOpen(false);
+    ::close(master);
 }

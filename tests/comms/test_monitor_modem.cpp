@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace kq;
@@ -155,39 +156,140 @@ TEST_F(MonitorModemTest, ExitAndTheCloseBoxHangUpBeforeGivingThePortBack)
     }
 }
 
-TEST_F(MonitorModemTest, DuringTheDialWaitConnectIsOffAndHangupOrTheCloseBoxEndTheWait)
+// Hangup, the close box and Connect each end a running dial wait at once; a Connect then opens
+// the connection dialog afresh, after the wait has hung up, never inside it.
+TEST_F(MonitorModemTest, HangupTheCloseBoxOrConnectEndTheDialWait)
 {
-    for (bool closeBox : {false, true}) {
+    enum class Way { Hangup, CloseBox, Connect };
+    for (Way way : {Way::Hangup, Way::CloseBox, Way::Connect}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        env.state().iComPort = 1;
+        ASSERT_TRUE(OpenPort(env.services(), 1));
         WatchedMonitor m(env.services());
         m.show();
-        bool connectOff = false;
+        bool usable = false;
         bool acted = false;
+        bool dialogAfterTheWait = false;
+        const qsizetype sentBefore = env.modem().sent().size();
         env.clock().onEvents = [&] {
             if (!env.state().gPlacingCall || acted)
                 return;
             acted = true;
-            connectOff = !m.mnuConnect->isEnabled() && !m.mnuEditConfig->isEnabled();
-            // Connect cannot start a second call meanwhile.
-            m.mnuConnect_Click();
-            if (closeBox)
+            usable = m.mnuConnect->isEnabled() && m.mnuHangup->isEnabled() &&
+                     m.mnuExit->isEnabled() && !m.mnuEditConfig->isEnabled();
+            if (way == Way::CloseBox) {
                 m.close();
-            else
+            } else if (way == Way::Hangup) {
                 m.mnuHangup->trigger();
+            } else {
+                whenPropertiesShown([&](frmProperties& d) {
+                    dialogAfterTheWait = env.modem().sent().mid(sentBefore).contains("ATH0") &&
+                                         env.state().gPlacingCall == 0;
+                    d.cmdCancel->click();
+                });
+                m.mnuConnect->trigger();
+            }
         };
         const int before = pauses(500);
-        const qsizetype sentBefore = env.modem().sent().size();
         dial(m, QString::fromLatin1(SimulatedModem::kNoAnswerNumber));
         env.clock().onEvents = nullptr;
 
-        EXPECT_TRUE(connectOff) << closeBox;
-        EXPECT_LT(pauses(500) - before, 10) << closeBox;
-        EXPECT_EQ(m.isVisible(), !closeBox);
-        EXPECT_EQ(m.iHangUp(), 1) << closeBox;
-        EXPECT_TRUE(env.modem().sent().mid(sentBefore).contains("ATH0")) << closeBox;
-        EXPECT_TRUE(m.mnuConnect->isEnabled()) << closeBox;
-        EXPECT_EQ(env.services().port().portOpen(), closeBox);
+        EXPECT_TRUE(usable);
+        EXPECT_LT(pauses(500) - before, 10);
+        EXPECT_EQ(m.isVisible(), way != Way::CloseBox);
+        EXPECT_EQ(m.iHangUp(), 1);
+        EXPECT_TRUE(env.modem().sent().mid(sentBefore).contains("ATH0"));
+        EXPECT_TRUE(m.mnuConnect->isEnabled());
+        EXPECT_EQ(env.services().port().portOpen(), way == Way::CloseBox);
+        if (way == Way::Connect) {
+            EXPECT_TRUE(dialogAfterTheWait);
+        }
     }
-    EXPECT_EQ(env.modem().modem().dialled().size(), 2);
+    EXPECT_EQ(env.modem().modem().dialled().size(), 3);
+}
+
+// A busy line says so and the window reads "Select Option" while the wait runs on: Connect is
+// usable then, ends that wait and dials again.
+TEST_F(MonitorModemTest, AfterABusyLineConnectDialsAgainAtOnce)
+{
+    WatchedMonitor m(env.services());
+    m.show();
+    bool usable = false;
+    bool acted = false;
+    env.clock().onEvents = [&] {
+        if (acted || !m.statuses.contains(QStringLiteral("Line is busy")) ||
+            m.statuses.last() != kSelectOption)
+            return;
+        acted = true;
+        QAction* connect = nullptr;
+        for (QAction* a : m.Toolbar1->actions()) {
+            if (a->data().toString() == QLatin1String("Connect"))
+                connect = a;
+        }
+        usable = m.mnuConnect->isEnabled() && connect && connect->isEnabled();
+        whenPropertiesShown([](frmProperties& d) {
+            d.txtNumber->setText(QString::fromLatin1(SimulatedModem::kPanelNumber));
+            d.cmdDial->click();
+        });
+        connect->trigger();
+    };
+    const int before = pauses(500);
+    dial(m, QString::fromLatin1(SimulatedModem::kBusyNumber));
+    env.clock().onEvents = nullptr;
+
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(
+        env.modem().modem().dialled(),
+        (QList<QByteArray>{"T" + SimulatedModem::kBusyNumber, "T" + SimulatedModem::kPanelNumber}));
+    EXPECT_LT(pauses(500) - before, 30);
+    EXPECT_EQ(m.iHangUp(), 0);
+    EXPECT_EQ(m.statuses.last(), kSelectOption);
+    EXPECT_EQ(env.remotePanel().commands().back(), QByteArray(">(01 DL 000)\r\n"));
+}
+
+// Until the modem is back on hook nothing that uses the line starts; Exit pressed meanwhile
+// closes the window once the hang-up is done.
+TEST_F(MonitorModemTest, NothingUsesTheLineWhileAHangUpRuns)
+{
+    WatchedMonitor m(env.services());
+    m.show();
+    dial(m);
+    ASSERT_EQ(m.iHangUp(), 0);
+    const qsizetype asked = env.remotePanel().commands().size();
+    bool lineFree = true;
+    bool acted = false;
+    bool dialogShown = false;
+    QTimer watchDialog;
+    QObject::connect(&watchDialog, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<frmProperties*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            d->cmdCancel->click();
+        }
+    });
+    watchDialog.start(0);
+    env.clock().onEvents = [&] {
+        if (acted || m.statuses.last() != kDisconnecting)
+            return;
+        acted = true;
+        lineFree = !m.mnuConnect->isEnabled() && !m.cmdGetSnapShot->isEnabled() &&
+                   !m.mnuGetDLRecords->isEnabled() && !m.mnuEditConfig->isEnabled() &&
+                   !m.mnuHangup->isEnabled();
+        m.mnuConnect_Click();
+        m.cmdGetSnapShot_Click();
+        m.mnuHangup_Click();
+        m.mnuExit->trigger();
+        EXPECT_TRUE(m.isVisible());
+    };
+    m.mnuHangup_Click();
+    env.clock().onEvents = nullptr;
+
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(lineFree);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(env.remotePanel().commands().size(), asked);
+    EXPECT_EQ(env.modem().sent().count("ATH0"), 1);
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(env.services().port().portOpen());
 }
 
 TEST_F(MonitorModemTest, ANumberThatCannotBeDialledIsNotDialled)
@@ -195,7 +297,10 @@ TEST_F(MonitorModemTest, ANumberThatCannotBeDialledIsNotDialled)
     for (const char* number : {"555;1234", "none", ""}) {
         WatchedMonitor m(env.services());
         dial(m, QLatin1String(number));
-        EXPECT_EQ(m.statuses.last(), QStringLiteral("Place Call Failed.")) << number;
+        // Ends as every failed call does.
+        EXPECT_EQ(m.statuses.mid(1), (QStringList{QStringLiteral("Place Call Failed."),
+                                                  kDisconnecting, kSelectOption}))
+            << number;
         EXPECT_EQ(m.iHangUp(), 1) << number;
         EXPECT_EQ(env.state().gPlacingCall, 0) << number;
         m.mnuExit_Click();
@@ -205,22 +310,25 @@ TEST_F(MonitorModemTest, ANumberThatCannotBeDialledIsNotDialled)
 
 TEST_F(MonitorModemTest, ACallDroppedDuringTheSnapshotLeavesTheWindowNotConnected)
 {
-    // The far panel is slow to answer and the line drops before it does.
-    env.remotePanel().faults().lateMs = 3000;
-    env.prompts().expectMsgBox(QStringLiteral("ERROR Occurred. iStatus =  4, RS-232 Retry Error"));
+    // The far panel is slow to answer and the line drops before it does: the request ends with
+    // the call, without a box about a call already reported gone.
+    env.remotePanel().faults().lateMs = 30000;
     WatchedMonitor m(env.services());
-    bool dropped = false;
+    qint64 droppedAt = -1;
     env.clock().onEvents = [&] {
-        if (!dropped && !env.remotePanel().commands().isEmpty()) {
-            dropped = true;
+        if (droppedAt < 0 && !env.remotePanel().commands().isEmpty()) {
+            droppedAt = env.clock().elapsedMs();
             env.modem().remoteHangUp();
         }
     };
     dial(m);
-    EXPECT_TRUE(env.clock().waitUntil(10000, [&] { return m.iHangUp() == 1; }));
     env.clock().onEvents = nullptr;
 
-    EXPECT_TRUE(dropped);
+    ASSERT_GE(droppedAt, 0);
+    EXPECT_EQ(m.iHangUp(), 1);
+    // The event texts' own pauses, not the request's minute of retries.
+    EXPECT_LT(env.clock().elapsedMs() - droppedAt, 10000);
+    EXPECT_EQ(env.remotePanel().commands().size(), 1);
     EXPECT_EQ(m.beeps, 0);
     EXPECT_EQ(snapshotBoxes(m), QStringList(25, QStringLiteral("NC")));
     EXPECT_FALSE(m.cmdGetSnapShot->isEnabled());

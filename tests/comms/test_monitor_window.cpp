@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 using namespace kq;
@@ -335,29 +336,69 @@ TEST_F(MonitorTest, ViewDatabaseEndsOnlyItsOwnHourglass)
     EXPECT_EQ(pointer(), Qt::BlankCursor);
 }
 
-TEST_F(MonitorTest, TheCloseBoxDuringASnapshotClosesOnceTheReplyIsIn)
+// A silent panel would hold the snapshot for a minute: Hangup, Exit and the close box end it
+// within a moment, with no error box, and then do what they were asked.
+TEST_F(MonitorTest, HangupExitOrTheCloseBoxEndASilentSnapshotAtOnce)
 {
-    env.model().faults().lateMs = 300;
+    enum class Way { Hangup, Exit, CloseBox };
+    for (Way way : {Way::Hangup, Way::Exit, Way::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        env.model().faults().silent = false;
+        env.state().iComPort = 1;
+        ASSERT_TRUE(OpenPort(env.services(), 1));
+        WatchedMonitor m(env.services());
+        m.show();
+        connectDirect(m);
+        env.model().faults().silent = true;
+        bool usable = false;
+        qint64 endedAt = -1;
+        const qsizetype sent = env.model().commands().size();
+        env.clock().onEvents = [&] {
+            if (endedAt >= 0 || env.model().commands().size() == sent)
+                return;
+            usable = m.mnuHangup->isEnabled() && m.mnuExit->isEnabled() &&
+                     toolbarButton(m, "Hangup")->isEnabled() && !m.mnuConnect->isEnabled();
+            endedAt = env.clock().elapsedMs();
+            if (way == Way::Hangup)
+                toolbarButton(m, "Hangup")->trigger();
+            else if (way == Way::Exit)
+                m.mnuExit->trigger();
+            else
+                m.close();
+        };
+        env.state().iComPort = 3;
+        m.statuses.clear();
+        m.cmdGetSnapShot->click();
+        env.clock().onEvents = nullptr;
+
+        ASSERT_GE(endedAt, 0);
+        EXPECT_TRUE(usable);
+        EXPECT_LT(env.clock().elapsedMs() - endedAt, 1000);
+        EXPECT_EQ(env.model().commands().size(), sent + 1);  // no retry after the end
+        EXPECT_EQ(m.beeps, 0);
+        if (way == Way::Hangup) {
+            EXPECT_EQ(m.iHangUp(), 1);
+            EXPECT_TRUE(m.isVisible());
+            EXPECT_EQ(m.statuses, (QStringList{kGetting, kDisconnecting, kSelectOption}));
+            EXPECT_EQ(snapshotBoxes(m), QStringList(25, QStringLiteral("NC")));
+            EXPECT_FALSE(env.services().Comm1().portOpen());
+            EXPECT_TRUE(m.mnuConnect->isEnabled());
+        } else {
+            EXPECT_FALSE(m.isVisible());
+            EXPECT_EQ(env.state().iComPort, 1);
+            EXPECT_TRUE(env.services().Comm1().portOpen());
+        }
+    }
+}
+
+// Only Exit and the close box leave the monitor; a stray Escape does not.
+TEST_F(MonitorTest, EscapeDoesNotClose)
+{
     WatchedMonitor m(env.services());
     m.show();
     connectDirect(m);
-    bool exitOff = false;
-    bool closed = false;
-    env.clock().onEvents = [&] {
-        if (closed)
-            return;
-        closed = true;
-        exitOff = !m.mnuExit->isEnabled() && !m.mnuHangup->isEnabled();
-        m.close();
-        m.mnuExit_Click();
-    };
-    env.state().iComPort = 3;
-    m.cmdGetSnapShot->click();
-    env.clock().onEvents = nullptr;
-
-    EXPECT_TRUE(exitOff);
-    EXPECT_FALSE(m.isVisible());
-    EXPECT_EQ(m.txtVLabel[4]->text(), QStringLiteral("STATUS   MANUAL STOP"));
-    EXPECT_EQ(env.state().iComPort, 1);
+    QTest::keyClick(&m, Qt::Key_Escape);
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(m.iHangUp(), 0);
     EXPECT_TRUE(env.services().Comm1().portOpen());
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kq;
 using namespace kq::test;
@@ -181,4 +183,23 @@ TEST_F(PropertiesTest, WithoutAModemDialIsRefusedAndTheRestStillWorks)
         EXPECT_EQ(env.state().gConnectType, QStringLiteral("N")) << closeBox;
         EXPECT_EQ(env.state().gNodeId, QStringLiteral("55")) << closeBox;
     }
+}
+
+// Typing the start of an existing site's name gives that name, not the longer one: Save files
+// the number under exactly the text shown.
+TEST_F(PropertiesTest, TheSiteBoxDoesNotCompleteNames)
+{
+    env.writeFile(QStringLiteral("DADido.lst"), "North Tank=5551000\r\n");
+    frmProperties d(env.services(), &modems);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.cboSiteName->lineEdit()->clear();
+    d.cboSiteName->setFocus();
+    QTest::keyClicks(d.cboSiteName->lineEdit(), QStringLiteral("North"));
+    EXPECT_EQ(d.cboSiteName->currentText(), QStringLiteral("North"));
+    d.txtNumber->setText(QStringLiteral("5552000"));
+    d.cmdSaveNumber->click();
+    EXPECT_EQ(env.readFile(QStringLiteral("DADido.lst")),
+              "North Tank=5551000\r\nNorth=5552000\r\n");
 }

@@ -311,3 +311,43 @@ TEST_F(SerialLinkTest, PortClosesOnlyOnceItsOutputIsOnTheWire)
         EXPECT_EQ(comm.portOpen(), c.openAfter);
     }
 }
+
+// A running request is ended from a window event within its current wait: no further send,
+// status 4, and the end is told apart from a failure. The next request is a fresh one.
+TEST_F(SerialLinkTest, EndTransactionStopsARunningRequestAtOnce)
+{
+    struct Case
+    {
+        const char* command;
+        int expected;
+        int sends;  // by 9 s: an attempt takes 15.4 s for a page, 6 s for a modem command
+    };
+    for (const Case& c : {Case{">(01 DL 000)\r\n", 512, 1}, Case{"ATS0?\r\n", 2, 2}}) {
+        SCOPED_TRACE(c.command);
+        EndTransaction(env.services());  // none runs: nothing to end
+        faults().silent = true;
+        const auto sentBefore = env.device().sends();
+        qint64 endedAt = -1;
+        const qint64 start = env.clock().elapsedMs();
+        env.clock().onEvents = [&] {
+            if (endedAt < 0 && env.clock().elapsedMs() - start >= 9000) {
+                endedAt = env.clock().elapsedMs();
+                EndTransaction(env.services());
+            }
+        };
+        send(QString::fromLatin1(c.command), c.expected);
+        env.clock().onEvents = nullptr;
+        ASSERT_GE(endedAt, 0);
+        EXPECT_LE(env.clock().elapsedMs() - endedAt, 5);
+        EXPECT_EQ(env.device().sends() - sentBefore, c.sends);
+        EXPECT_EQ(s().iStatus, 4);
+        EXPECT_EQ(s().gErrorText, kTransactionEndedError);
+        EXPECT_TRUE(TransactionEnded(env.services()));
+        EXPECT_FALSE(s().gTransactionRunning);
+
+        faults().silent = false;
+        send(kStatusRead, 20);
+        EXPECT_EQ(s().iStatus, 0);
+        EXPECT_FALSE(TransactionEnded(env.services()));
+    }
+}

@@ -22,6 +22,8 @@ ModemEnv::ModemEnv(Comm1Port comm1, std::shared_ptr<Parts> parts)
         LineDevice device;
         device.name = kDeviceName;
         device.port = QStringLiteral("simulated");
+        if (const auto parts = weak.lock(); parts && !parts->init.isEmpty())
+            device.init = parts->init;
         auto telephony = std::make_unique<ModemTelephony>(
             s.clock(), std::vector<LineDevice>{device},
             [weak](const LineDevice&) -> std::unique_ptr<SerialControl> {

@@ -28,12 +28,15 @@ public:
     SimulatedDevice* device() { return m_parts->device; }
     // The panel at the far end of the telephone line.
     Kq7400Model& remotePanel() { return m_parts->modem->panel(); }
+    // The line device's initialisation string for the controls made from now on.
+    void setLineDeviceInit(const QString& init) { m_parts->init = init; }
 
 private:
     struct Parts
     {
         std::unique_ptr<SimulatedModem> modem;
         SimulatedDevice* device = nullptr;
+        QString init;
     };
     ModemEnv(Comm1Port comm1, std::shared_ptr<Parts> parts);
 
