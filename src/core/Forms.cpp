@@ -3,6 +3,9 @@
 #include "SerialLink.h"
 #include "Services.h"
 
+#include <QtPrompts.h>
+
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -108,17 +111,139 @@ QString VersionText(const AppState& state)
            state.gVersionDate;
 }
 
+namespace {
+
+// The frame round a window, or none while the window manager has not framed it yet.
+QMargins frameMargins(const QWidget* w)
+{
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
+}
+
+// The frame a window manager puts round a window. Until the window manager has framed it, a
+// window reports none: take the frame of a framed window on screen, its owner's first.
+QMargins expectedFrame(const QWidget* form)
+{
+    if (form->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (const QMargins own = frameMargins(form); !own.isNull())
+        return own;
+    QWidgetList framed;
+    if (const QWidget* owner = form->parentWidget())
+        framed << owner->window();
+    framed << QApplication::topLevelWidgets();
+    for (const QWidget* w : framed) {
+        if (w != form && w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
+            if (const QMargins other = frameMargins(w); !other.isNull())
+                return other;
+        }
+    }
+    return {};
+}
+
+// Centres the window with the frame given round it; returns that frame.
+QMargins centreNow(QWidget* form)
+{
+    const QScreen* screen = form->parentWidget() ? form->parentWidget()->screen() : form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrame(form);
+    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    // Wide enough for its title; no larger than the work area, as far as its layout allows.
+    const int titleWidth =
+        form->windowFlags() & Qt::FramelessWindowHint ? 0 : WidthForTitle(form->windowTitle());
+    const QSize fitting =
+        form->size().expandedTo(QSize(titleWidth, 0)).boundedTo(area.size() - frameExtra);
+    if (fitting != form->size())
+        form->resize(fitting);
+    const QSize outer = form->size() + frameExtra;
+    // Never above or left of the work area, so the title bar stays within reach.
+    const QPoint client(
+        area.left() + std::max(0, (area.width() - outer.width()) / 2) + frame.left(),
+        area.top() + std::max(0, (area.height() - outer.height()) / 2) + frame.top());
+    // move() takes the frame's corner, as far as the toolkit knows the frame yet.
+    form->move(client - (form->geometry().topLeft() - form->pos()));
+    return frame;
+}
+
+// Centres its window when it is first shown, on the size its layout has given it by then (a
+// load handler run from the constructor comes too early for that), and once more should the
+// window manager frame it otherwise than expected.
+class CentreOnFirstShow : public QObject
+{
+public:
+    static constexpr const char* kName = "centreOnFirstShow";
+
+    explicit CentreOnFirstShow(QWidget* form) : QObject(form)
+    {
+        setObjectName(QLatin1String(kName));
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || m_centring)
+            return false;
+        auto* form = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            centre(form);
+            if (form->windowFlags() & Qt::FramelessWindowHint)
+                done(form);
+        } else if (event->type() == QEvent::Hide) {
+            done(form);
+        } else if (m_shown && (event->type() == QEvent::Paint || event->type() == QEvent::Move ||
+                               event->type() == QEvent::Resize)) {
+            // The frame is known once the window manager has framed the window.
+            if (const QMargins actual = frameMargins(form); !actual.isNull()) {
+                done(form);
+                if (actual != m_expected)
+                    centre(form);
+            }
+        }
+        return false;
+    }
+
+private:
+    void done(QWidget* form)
+    {
+        form->removeEventFilter(this);
+        deleteLater();
+    }
+
+    void centre(QWidget* form)
+    {
+        m_centring = true;
+        m_expected = centreNow(form);
+        m_centring = false;
+    }
+
+    bool m_shown = false;
+    bool m_centring = false;
+    QMargins m_expected;
+};
+
+}  // namespace
+
 void CenterForm(QWidget* form)
 {
     if (!form)
         return;
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = form->frameGeometry().size();
-    form->move(area.left() + (area.width() - size.width()) / 2,
-               area.top() + (area.height() - size.height()) / 2);
+    // A window not yet shown is centred as it shows: placed before the system has its window,
+    // it would be placed by its frame's corner before the frame's size is known.
+    if (form->isVisible())
+        centreNow(form);
+    else if (!form->findChild<QObject*>(QLatin1String(CentreOnFirstShow::kName),
+                                        Qt::FindDirectChildrenOnly))
+        new CentreOnFirstShow(form);
 }
 
 QFont FixedPitchFont(qreal pointSize)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,6 +21,14 @@ QWidget* owner()
 
 }  // namespace
 
+int WidthForTitle(const QString& title)
+{
+    constexpr int titleBarControls = 140;
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + titleBarControls;
+}
+
 int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(owner());
@@ -27,11 +37,21 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     box.setText(text);
     box.setWindowTitle(title);
     switch (style & 0x70) {
-    case mbCritical: box.setIcon(QMessageBox::Critical); break;
-    case mbQuestion: box.setIcon(QMessageBox::Question); break;
-    case mbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case mbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+        case mbCritical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case mbQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case mbExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case mbInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
 
     struct Choice
@@ -41,28 +61,38 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     };
     std::vector<Choice> choices;
     switch (style & 0x0F) {
-    case mbOKCancel: choices = {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}}; break;
-    case mbAbortRetryIgnore:
-        choices = {{QMessageBox::Abort, mbAbort},
-                   {QMessageBox::Retry, mbRetry},
-                   {QMessageBox::Ignore, mbIgnore}};
-        break;
-    case mbYesNoCancel:
-        choices = {{QMessageBox::Yes, mbYes},
-                   {QMessageBox::No, mbNo},
-                   {QMessageBox::Cancel, mbCancel}};
-        break;
-    case mbYesNo: choices = {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}}; break;
-    case mbRetryCancel:
-        choices = {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
-        break;
-    default: choices = {{QMessageBox::Ok, mbOK}}; break;
+        case mbOKCancel:
+            choices = {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}};
+            break;
+        case mbAbortRetryIgnore:
+            choices = {{QMessageBox::Abort, mbAbort},
+                       {QMessageBox::Retry, mbRetry},
+                       {QMessageBox::Ignore, mbIgnore}};
+            break;
+        case mbYesNoCancel:
+            choices = {{QMessageBox::Yes, mbYes},
+                       {QMessageBox::No, mbNo},
+                       {QMessageBox::Cancel, mbCancel}};
+            break;
+        case mbYesNo:
+            choices = {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}};
+            break;
+        case mbRetryCancel:
+            choices = {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
+            break;
+        default:
+            choices = {{QMessageBox::Ok, mbOK}};
+            break;
     }
     QMessageBox::StandardButtons buttons;
     for (const auto& c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
     box.setDefaultButton(choices.front().button);
+    // The box sizes itself to its text; a short text must not cut the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(WidthForTitle(title), 0, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& c : choices) {
