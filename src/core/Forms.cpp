@@ -6,13 +6,16 @@
 #include <QtPrompts.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QWidget>
 
@@ -109,6 +112,33 @@ QString VersionText(const AppState& state)
 {
     return QStringLiteral("Version : ") + state.gVersion + QStringLiteral("   ") +
            state.gVersionDate;
+}
+
+void WideEnoughFor(QWidget* box, const QString& text)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    // The inner margins a line edit keeps on either side of its text.
+    constexpr int textMargins = 2 * 2 + 2;
+    QSize contents(metrics.horizontalAdvance(text) + textMargins, metrics.height());
+    QSize needed;
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        const QMargins margins = edit->textMargins();
+        contents.rwidth() += margins.left() + margins.right();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(
+                                                  QStyle::PM_DefaultFrameWidth, &option, edit)
+                                            : 0;
+        needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit);
+    } else {
+        needed = contents;
+    }
+    box->setMinimumWidth(std::max(box->minimumWidth(), needed.width()));
 }
 
 namespace {

@@ -24,15 +24,23 @@
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTableWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kq;
 using namespace kq::test;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -67,6 +75,8 @@ struct WindowCase
 {
     const char* name;
     std::function<std::unique_ptr<QWidget>(WindowEnv&)> open;
+    // False where a box may scroll: an address box holds what the user browses to.
+    bool boxesShowAll = true;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os)
@@ -100,7 +110,7 @@ const WindowCase kWindows[] = {
      }},
     {"main", plain<frmMain>()},
     {"about", plain<frmAbout>()},
-    {"browser", plain<frmBrowser>()},
+    {"browser", plain<frmBrowser>(), false},
     {"chooser",
      [](WindowEnv& env) {
          env.state().g3ButtonMode = 1;
@@ -126,6 +136,40 @@ const WindowCase kWindows[] = {
     {"compact", plain<frmCompactDB>()},
     {"chart", plain<frmChartDatalogs>()},
 };
+
+// Texts of a window's boxes and grid cells that do not show whole.
+std::vector<std::string> clippedTexts(const QWidget& window)
+{
+    std::vector<std::string> clipped;
+    for (const QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->text().isEmpty())
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth =
+            box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        const QRect contents =
+            box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box) -
+            box->textMargins();
+        // A line edit keeps two pixels clear on either side of its text.
+        if (box->fontMetrics().horizontalAdvance(box->text()) > contents.width() - 4)
+            clipped.push_back((box->objectName() + QLatin1Char('=') + box->text()).toStdString());
+    }
+    for (const QTableWidget* grid : window.findChildren<QTableWidget*>()) {
+        const QFontMetrics metrics = grid->fontMetrics();
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* item = grid->item(row, column);
+                // A line of dashes is a rule, drawn across whatever width it is given.
+                if (!item || item->text().count(QLatin1Char('-')) == item->text().size())
+                    continue;
+                if (metrics.horizontalAdvance(item->text()) + 6 > grid->columnWidth(column))
+                    clipped.push_back(item->text().toStdString());
+            }
+        }
+    }
+    return clipped;
+}
 
 class WindowFit : public ::testing::TestWithParam<WindowCase>
 {
@@ -154,6 +198,9 @@ TEST_P(WindowFit, OpensWholeAndCentredOnTheSmallScreen)
             QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle());
         EXPECT_GE(window->width(), titleWidth + kTitleBarControls)
             << window->windowTitle().toStdString();
+    }
+    if (GetParam().boxesShowAll) {
+        EXPECT_THAT(clippedTexts(*window), IsEmpty());
     }
     window->hide();
 }
