@@ -14,8 +14,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
@@ -274,6 +276,49 @@ void CenterForm(QWidget* form)
     else if (!form->findChild<QObject*>(QLatin1String(CentreOnFirstShow::kName),
                                         Qt::FindDirectChildrenOnly))
         new CentreOnFirstShow(form);
+}
+
+namespace {
+
+class FocusReturn : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window the system hides (minimised) keeps its place; menus and tips are no windows
+        // of their own.
+        if (event->type() != QEvent::Hide || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        const auto* closing = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = closing->windowType();
+        if ((type != Qt::Dialog && type != Qt::Window) || !closing->parentWidget())
+            return false;
+        QPointer<QWidget> owner = closing->parentWidget()->window();
+        // Decided once the closing has run its course: a wizard step hides itself to open the
+        // next one, which then takes the focus.
+        QTimer::singleShot(0, this, [owner] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (!target)
+                target = owner;
+            if (target && target->isVisible() && QApplication::activeWindow() != target)
+                target->activateWindow();
+        });
+        return false;
+    }
+};
+
+}  // namespace
+
+void ReturnFocusOnClose()
+{
+    static constexpr const char* name = "focusReturn";
+    if (!qApp || qApp->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new FocusReturn(qApp);
+    filter->setObjectName(QLatin1String(name));
+    qApp->installEventFilter(filter);
 }
 
 QFont FixedPitchFont(qreal pointSize)

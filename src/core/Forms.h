@@ -78,6 +78,10 @@ void WideEnoughFor(QWidget* box, const QString& text);
 // Centres the window in the desktop's work area.
 void CenterForm(QWidget* form);
 
+// From now on a window that closes hands the focus back to the window that opened it (or to
+// the modal window now on top), even when the focus left it for a message box just before.
+void ReturnFocusOnClose();
+
 // A window's hourglass: on and off as often as the work needs, and off at the latest when the
 // window goes.
 class WaitCursor
