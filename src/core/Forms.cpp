@@ -14,12 +14,16 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+#include <cmath>
 
 namespace kq {
 
@@ -137,6 +141,11 @@ void WideEnoughFor(QWidget* box, const QString& text)
                                                   QStyle::PM_DefaultFrameWidth, &option, edit)
                                             : 0;
         needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit);
+    } else if (auto* page = qobject_cast<QPlainTextEdit*>(box)) {
+        const int margin = static_cast<int>(std::ceil(page->document()->documentMargin()));
+        needed = contents + QSize(2 * margin + 2 * page->frameWidth() +
+                                      page->verticalScrollBar()->sizeHint().width(),
+                                  0);
     } else {
         needed = contents;
     }

@@ -72,7 +72,8 @@ QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent);
 // "Version : " + version + three blanks + release date, as the splash and About show it.
 QString VersionText(const AppState& state);
 
-// Gives a text box or combo box the least width that shows text whole, in the box's own font.
+// Gives a text box, combo box or text page the least width that shows text (one line) whole, in
+// the box's own font.
 void WideEnoughFor(QWidget* box, const QString& text);
 
 // Centres the window in the desktop's work area.
