@@ -360,6 +360,19 @@ void WaitCursor::set(bool on)
         QGuiApplication::restoreOverrideCursor();
 }
 
+QIcon ToolbarIcon(const QToolBar* toolbar, QStyle::StandardPixmap picture)
+{
+    const QSize size = toolbar->iconSize();
+    const QPixmap drawn = toolbar->style()->standardIcon(picture).pixmap(size).scaled(
+        size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap square(size);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawPixmap((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2,
+                       drawn);
+    return QIcon(square);
+}
+
 void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
                  std::initializer_list<ToolButton> buttons,
                  const std::function<void(const QString& key)>& onClick)
@@ -367,12 +380,10 @@ void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
     QList<QKeySequence> taken;
     for (const QAction* menu : menuBar->actions())
         taken << QKeySequence::mnemonic(menu->text());
-    const QSize iconSize(24, 24);
-    toolbar->setIconSize(iconSize);
+    toolbar->setIconSize(QSize(24, 24));
     for (const ToolButton& b : buttons) {
-        const QPixmap picture = toolbar->style()->standardIcon(b.icon).pixmap(iconSize).scaled(
-            iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QAction* a = toolbar->addAction(QIcon(picture), QString::fromLatin1(b.caption));
+        QAction* a =
+            toolbar->addAction(ToolbarIcon(toolbar, b.icon), QString::fromLatin1(b.caption));
         a->setObjectName(QLatin1String(b.key));
         a->setData(QLatin1String(b.key));
         if (b.tip)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -109,6 +110,10 @@ struct ToolButton
     const char* tip;
     QStyle::StandardPixmap icon;
 };
+
+// A standard picture centred on a transparent square of the toolbar's picture size, so that
+// pictures drawn in other proportions take the same room and captions below them line up.
+QIcon ToolbarIcon(const QToolBar* toolbar, QStyle::StandardPixmap picture);
 
 // Fills a toolbar: the buttons named by their keys, one picture size, and each button's
 // Alt+letter as a shortcut (tool buttons drop the "&" of their captions) unless a title of

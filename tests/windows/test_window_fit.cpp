@@ -33,6 +33,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableWidget>
+#include <QToolBar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +172,20 @@ std::vector<std::string> clippedTexts(const QWidget& window)
     return clipped;
 }
 
+// Toolbar buttons whose picture is not of its toolbar's one picture size.
+std::vector<std::string> oddPictures(const QWidget& window)
+{
+    std::vector<std::string> odd;
+    for (const QToolBar* toolbar : window.findChildren<QToolBar*>()) {
+        for (const QAction* button : toolbar->actions()) {
+            const QSize size = button->icon().pixmap(toolbar->iconSize()).size();
+            if (!button->isSeparator() && size != toolbar->iconSize())
+                odd.push_back(button->objectName().toStdString());
+        }
+    }
+    return odd;
+}
+
 class WindowFit : public ::testing::TestWithParam<WindowCase>
 {
 };
@@ -199,6 +214,7 @@ TEST_P(WindowFit, OpensWholeAndCentredOnTheSmallScreen)
         EXPECT_GE(window->width(), titleWidth + kTitleBarControls)
             << window->windowTitle().toStdString();
     }
+    EXPECT_THAT(oddPictures(*window), IsEmpty());
     if (GetParam().boxesShowAll) {
         EXPECT_THAT(clippedTexts(*window), IsEmpty());
     }
