@@ -166,8 +166,16 @@ QMargins frameMargins(const QWidget* w)
     return m;
 }
 
+// The frame the window manager last put round a window of ours.
+QMargins& lastFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
 // The frame a window manager puts round a window. Until the window manager has framed it, a
-// window reports none: take the frame of a framed window on screen, its owner's first.
+// window reports none: take the frame of a framed window on screen, its owner's first, else
+// the last one seen.
 QMargins expectedFrame(const QWidget* form)
 {
     if (form->windowFlags() & Qt::FramelessWindowHint)
@@ -184,7 +192,7 @@ QMargins expectedFrame(const QWidget* form)
                 return other;
         }
     }
-    return {};
+    return lastFrame();
 }
 
 // Centres the window with the frame given round it; returns that frame.
@@ -245,6 +253,7 @@ public:
                                event->type() == QEvent::Resize)) {
             // The frame is known once the window manager has framed the window.
             if (const QMargins actual = frameMargins(form); !actual.isNull()) {
+                lastFrame() = actual;
                 done(form);
                 if (actual != m_expected)
                     centre(form);
