@@ -123,7 +123,7 @@ QString VersionText(const AppState& state)
 void WideEnoughFor(QWidget* box, const QString& text)
 {
     const QFontMetrics metrics = box->fontMetrics();
-    // The inner margins a line edit keeps on either side of its text.
+    // Two pixels a line edit keeps clear on either side of its text, and room for the cursor.
     constexpr int textMargins = 2 * 2 + 2;
     QSize contents(metrics.horizontalAdvance(text) + textMargins, metrics.height());
     QSize needed;

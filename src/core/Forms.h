@@ -77,7 +77,9 @@ QString VersionText(const AppState& state);
 // the box's own font.
 void WideEnoughFor(QWidget* box, const QString& text);
 
-// Centres the window in the desktop's work area.
+// Centres the window in the desktop's work area, frame included: a window not shown yet when it
+// first shows, on the size its layout gives it then, made wide enough for its title and no
+// larger than the work area.
 void CenterForm(QWidget* form);
 
 // From now on a window that closes hands the focus back to the window that opened it (or to

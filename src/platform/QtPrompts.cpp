@@ -37,21 +37,11 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     box.setText(text);
     box.setWindowTitle(title);
     switch (style & 0x70) {
-        case mbCritical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case mbQuestion:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case mbExclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case mbInformation:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
+    case mbCritical: box.setIcon(QMessageBox::Critical); break;
+    case mbQuestion: box.setIcon(QMessageBox::Question); break;
+    case mbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case mbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
     }
 
     struct Choice
@@ -61,28 +51,22 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     };
     std::vector<Choice> choices;
     switch (style & 0x0F) {
-        case mbOKCancel:
-            choices = {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}};
-            break;
-        case mbAbortRetryIgnore:
-            choices = {{QMessageBox::Abort, mbAbort},
-                       {QMessageBox::Retry, mbRetry},
-                       {QMessageBox::Ignore, mbIgnore}};
-            break;
-        case mbYesNoCancel:
-            choices = {{QMessageBox::Yes, mbYes},
-                       {QMessageBox::No, mbNo},
-                       {QMessageBox::Cancel, mbCancel}};
-            break;
-        case mbYesNo:
-            choices = {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}};
-            break;
-        case mbRetryCancel:
-            choices = {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
-            break;
-        default:
-            choices = {{QMessageBox::Ok, mbOK}};
-            break;
+    case mbOKCancel: choices = {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}}; break;
+    case mbAbortRetryIgnore:
+        choices = {{QMessageBox::Abort, mbAbort},
+                   {QMessageBox::Retry, mbRetry},
+                   {QMessageBox::Ignore, mbIgnore}};
+        break;
+    case mbYesNoCancel:
+        choices = {{QMessageBox::Yes, mbYes},
+                   {QMessageBox::No, mbNo},
+                   {QMessageBox::Cancel, mbCancel}};
+        break;
+    case mbYesNo: choices = {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}}; break;
+    case mbRetryCancel:
+        choices = {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
+        break;
+    default: choices = {{QMessageBox::Ok, mbOK}}; break;
     }
     QMessageBox::StandardButtons buttons;
     for (const auto& c : choices)

@@ -2,7 +2,6 @@
 
 #include "Prompts.h"
 
-class QString;
 class QWidget;
 
 namespace kq {
