@@ -193,7 +193,9 @@ class WindowFit : public ::testing::TestWithParam<WindowCase>
 // Room the title bar takes besides the title: the window's icon and its three buttons.
 constexpr int kTitleBarControls = 120;
 
-TEST_P(WindowFit, OpensWholeAndCentredOnTheSmallScreen)
+// Once shown, each window is centred and whole on the screen, wide enough for its title, with
+// its boxes and grid cells showing their texts whole and its toolbar pictures of one size.
+TEST_P(WindowFit, OpensCentredWholeAndReadableOnTheSmallScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(area.size(), QSize(1024, 768)) << "run on the 1024x768 screen";
