@@ -59,6 +59,8 @@ frmHostMode::frmHostMode(Services& services, QWidget* parent)
     Text2->setMaximumWidth(60);
     Text1 = new LogText(this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    // A report's columns line up only in a fixed-pitch font, as in the printed report.
+    Text1->setFont(FixedPitchFont());
 
     cmdEnable = NamedButton("cmdEnable", QStringLiteral("&Enable"), this);
     cmdHangup = NamedButton("cmdHangup", QStringLiteral("&Hangup"), this);

@@ -41,6 +41,10 @@ frmTransferData::frmTransferData(Services& services, QWidget* parent)
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // "Source =" and "Upload =" lines line up character for character.
     Text1->setFont(FixedPitchFont());
+    // A compared line, a program file's longest line behind "Source = ", on one line.
+    constexpr int longestProgramLine = 76;
+    WideEnoughFor(Text1,
+                  QStringLiteral("Source = ") + QString(longestProgramLine, QLatin1Char('M')));
 
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));

@@ -3,15 +3,27 @@
 #include "SerialLink.h"
 #include "Services.h"
 
+#include <QtPrompts.h>
+
+#include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+#include <cmath>
 
 namespace kq {
 
@@ -108,17 +120,223 @@ QString VersionText(const AppState& state)
            state.gVersionDate;
 }
 
+void WideEnoughFor(QWidget* box, const QString& text)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    // Two pixels a line edit keeps clear on either side of its text, and room for the cursor.
+    constexpr int textMargins = 2 * 2 + 2;
+    QSize contents(metrics.horizontalAdvance(text) + textMargins, metrics.height());
+    QSize needed;
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        const QMargins margins = edit->textMargins();
+        contents.rwidth() += margins.left() + margins.right();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(
+                                                  QStyle::PM_DefaultFrameWidth, &option, edit)
+                                            : 0;
+        needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit);
+    } else if (auto* page = qobject_cast<QPlainTextEdit*>(box)) {
+        const int margin = static_cast<int>(std::ceil(page->document()->documentMargin()));
+        needed = contents + QSize(2 * margin + 2 * page->frameWidth() +
+                                      page->verticalScrollBar()->sizeHint().width(),
+                                  0);
+    } else {
+        needed = contents;
+    }
+    box->setMinimumWidth(std::max(box->minimumWidth(), needed.width()));
+}
+
+namespace {
+
+// The frame round a window, or none while the window manager has not framed it yet.
+QMargins frameMargins(const QWidget* w)
+{
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
+}
+
+// The frame the window manager last put round a window of ours.
+QMargins& lastFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
+// The frame a window manager puts round a window. Until the window manager has framed it, a
+// window reports none: take the frame of a framed window on screen, its owner's first, else
+// the last one seen.
+QMargins expectedFrame(const QWidget* form)
+{
+    if (form->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (const QMargins own = frameMargins(form); !own.isNull())
+        return own;
+    QWidgetList framed;
+    if (const QWidget* owner = form->parentWidget())
+        framed << owner->window();
+    framed << QApplication::topLevelWidgets();
+    for (const QWidget* w : framed) {
+        if (w != form && w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
+            if (const QMargins other = frameMargins(w); !other.isNull())
+                return other;
+        }
+    }
+    return lastFrame();
+}
+
+// Centres the window with the frame given round it; returns that frame.
+QMargins centreNow(QWidget* form)
+{
+    const QScreen* screen = form->parentWidget() ? form->parentWidget()->screen() : form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrame(form);
+    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    // Wide enough for its title; no larger than the work area, as far as its layout allows.
+    const int titleWidth =
+        form->windowFlags() & Qt::FramelessWindowHint ? 0 : WidthForTitle(form->windowTitle());
+    const QSize fitting =
+        form->size().expandedTo(QSize(titleWidth, 0)).boundedTo(area.size() - frameExtra);
+    if (fitting != form->size())
+        form->resize(fitting);
+    const QSize outer = form->size() + frameExtra;
+    // Never above or left of the work area, so the title bar stays within reach.
+    const QPoint client(
+        area.left() + std::max(0, (area.width() - outer.width()) / 2) + frame.left(),
+        area.top() + std::max(0, (area.height() - outer.height()) / 2) + frame.top());
+    // move() takes the frame's corner, as far as the toolkit knows the frame yet.
+    form->move(client - (form->geometry().topLeft() - form->pos()));
+    return frame;
+}
+
+// Centres its window when it is first shown, on the size its layout has given it by then (a
+// load handler run from the constructor comes too early for that), and once more should the
+// window manager frame it otherwise than expected.
+class CentreOnFirstShow : public QObject
+{
+public:
+    static constexpr const char* kName = "centreOnFirstShow";
+
+    explicit CentreOnFirstShow(QWidget* form) : QObject(form)
+    {
+        setObjectName(QLatin1String(kName));
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || m_centring)
+            return false;
+        auto* form = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            centre(form);
+            if (form->windowFlags() & Qt::FramelessWindowHint)
+                done(form);
+        } else if (event->type() == QEvent::Hide) {
+            done(form);
+        } else if (m_shown && (event->type() == QEvent::Paint || event->type() == QEvent::Move ||
+                               event->type() == QEvent::Resize)) {
+            // The frame is known once the window manager has framed the window.
+            if (const QMargins actual = frameMargins(form); !actual.isNull()) {
+                lastFrame() = actual;
+                done(form);
+                if (actual != m_expected)
+                    centre(form);
+            }
+        }
+        return false;
+    }
+
+private:
+    void done(QWidget* form)
+    {
+        form->removeEventFilter(this);
+        deleteLater();
+    }
+
+    void centre(QWidget* form)
+    {
+        m_centring = true;
+        m_expected = centreNow(form);
+        m_centring = false;
+    }
+
+    bool m_shown = false;
+    bool m_centring = false;
+    QMargins m_expected;
+};
+
+}  // namespace
+
 void CenterForm(QWidget* form)
 {
     if (!form)
         return;
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    // A window not yet shown is centred as it shows: placed before the system has its window,
+    // it would be placed by its frame's corner before the frame's size is known.
+    if (form->isVisible())
+        centreNow(form);
+    else if (!form->findChild<QObject*>(QLatin1String(CentreOnFirstShow::kName),
+                                        Qt::FindDirectChildrenOnly))
+        new CentreOnFirstShow(form);
+}
+
+namespace {
+
+class FocusReturn : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window the system hides (minimised) keeps its place; menus and tips are no windows
+        // of their own.
+        if (event->type() != QEvent::Hide || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        const auto* closing = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = closing->windowType();
+        if ((type != Qt::Dialog && type != Qt::Window) || !closing->parentWidget())
+            return false;
+        QPointer<QWidget> owner = closing->parentWidget()->window();
+        // Decided once the closing has run its course: a wizard step hides itself to open the
+        // next one, which then takes the focus.
+        QTimer::singleShot(0, this, [owner] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (!target)
+                target = owner;
+            if (target && target->isVisible() && QApplication::activeWindow() != target)
+                target->activateWindow();
+        });
+        return false;
+    }
+};
+
+}  // namespace
+
+void ReturnFocusOnClose()
+{
+    static constexpr const char* name = "focusReturn";
+    if (!qApp || qApp->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
         return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = form->frameGeometry().size();
-    form->move(area.left() + (area.width() - size.width()) / 2,
-               area.top() + (area.height() - size.height()) / 2);
+    auto* filter = new FocusReturn(qApp);
+    filter->setObjectName(QLatin1String(name));
+    qApp->installEventFilter(filter);
 }
 
 QFont FixedPitchFont(qreal pointSize)
@@ -178,6 +396,19 @@ void NormalPointer::set(bool on)
     PointerOverride::set(on);
 }
 
+QIcon ToolbarIcon(const QToolBar* toolbar, QStyle::StandardPixmap picture)
+{
+    const QSize size = toolbar->iconSize();
+    const QPixmap drawn = toolbar->style()->standardIcon(picture).pixmap(size).scaled(
+        size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap square(size);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawPixmap((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2,
+                       drawn);
+    return QIcon(square);
+}
+
 void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
                  std::initializer_list<ToolButton> buttons,
                  const std::function<void(const QString& key)>& onClick)
@@ -185,12 +416,10 @@ void FillToolbar(QToolBar* toolbar, const QMenuBar* menuBar,
     QList<QKeySequence> taken;
     for (const QAction* menu : menuBar->actions())
         taken << QKeySequence::mnemonic(menu->text());
-    const QSize iconSize(24, 24);
-    toolbar->setIconSize(iconSize);
+    toolbar->setIconSize(QSize(24, 24));
     for (const ToolButton& b : buttons) {
-        const QPixmap picture = toolbar->style()->standardIcon(b.icon).pixmap(iconSize).scaled(
-            iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QAction* a = toolbar->addAction(QIcon(picture), QString::fromLatin1(b.caption));
+        QAction* a =
+            toolbar->addAction(ToolbarIcon(toolbar, b.icon), QString::fromLatin1(b.caption));
         a->setObjectName(QLatin1String(b.key));
         a->setData(QLatin1String(b.key));
         if (b.tip)

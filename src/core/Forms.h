@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -72,8 +73,18 @@ QLabel* LampLabel(const char* name, const QColor& colour, QWidget* parent);
 // "Version : " + version + three blanks + release date, as the splash and About show it.
 QString VersionText(const AppState& state);
 
-// Centres the window in the desktop's work area.
+// Gives a text box, combo box or text page the least width that shows text (one line) whole, in
+// the box's own font.
+void WideEnoughFor(QWidget* box, const QString& text);
+
+// Centres the window in the desktop's work area, frame included: a window not shown yet when it
+// first shows, on the size its layout gives it then, made wide enough for its title and no
+// larger than the work area.
 void CenterForm(QWidget* form);
+
+// From now on a window that closes hands the focus back to the window that opened it (or to
+// the modal window now on top), even when the focus left it for a message box just before.
+void ReturnFocusOnClose();
 
 // A pointer shape set over the whole application: on and off as often as the work needs, and
 // off at the latest when the object goes. Only its own setting is taken back.
@@ -138,6 +149,10 @@ struct ToolButton
     const char* tip;
     QStyle::StandardPixmap icon;
 };
+
+// A standard picture centred on a transparent square of the toolbar's picture size, so that
+// pictures drawn in other proportions take the same room and captions below them line up.
+QIcon ToolbarIcon(const QToolBar* toolbar, QStyle::StandardPixmap picture);
 
 // Fills a toolbar: the buttons named by their keys, one picture size, and each button's
 // Alt+letter as a shortcut (tool buttons drop the "&" of their captions) unless a title of

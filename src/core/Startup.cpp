@@ -29,6 +29,7 @@ void Main(Services& services)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Every window, message box and dialog shows the program's icon.
     QGuiApplication::setWindowIcon(ProgramIcon());
+    ReturnFocusOnClose();
 
     BuildInvalidChars(s);
     s.gVersionDate = QStringLiteral("09/18/2001");

@@ -61,7 +61,7 @@ frmBrowser::frmBrowser(Services& services, QWidget* parent)
         {"Stop", QStyle::SP_BrowserStop}, {"Refresh", QStyle::SP_BrowserReload},
         {"Home", QStyle::SP_DirHomeIcon}, {"Search", QStyle::SP_FileDialogContentsView}};
     for (const auto& [key, icon] : buttons) {
-        QAction* action = tbToolBar->addAction(style()->standardIcon(icon), QLatin1String(key));
+        QAction* action = tbToolBar->addAction(ToolbarIcon(tbToolBar, icon), QLatin1String(key));
         action->setObjectName(QLatin1String(key));
         action->setData(QLatin1String(key));
         action->setToolTip(QLatin1String(key));

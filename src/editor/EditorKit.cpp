@@ -1,6 +1,7 @@
 #include "EditorKit.h"
 
 #include <FileRoutines.h>
+#include <Forms.h>
 #include <NumberingMaps.h>
 #include <Services.h>
 
@@ -181,6 +182,7 @@ bool passesUnfiltered(const QKeyEvent* key)
 NumericBox::NumericBox(int digits, QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(digits);
+    WideEnoughFor(this, QString(digits, QLatin1Char('0')));
     // Other keys are dropped without a message, as a masked box does.
     new CharFilter(this, IsNumberChar, [](QChar) {});
 }

@@ -155,12 +155,12 @@ frmDisplayConfig::frmDisplayConfig(Services& services, QWidget* parent)
     layout->addLayout(row);
     layout->addWidget(sbDisplayConfig);
 
+    Form_Load();
+
     int gridWidth = 0;
     for (int c = 0; c < ConfigSheet::kColumns; ++c)
         gridWidth += vsFlexGrid1->columnWidth(c);
     resize(gridWidth + 60, 600);
-
-    Form_Load();
 }
 
 void frmDisplayConfig::buildGrid()
@@ -228,6 +228,29 @@ void frmDisplayConfig::showSheet()
             if (!text.isEmpty())
                 setTextMatrix(row, column, text);
         }
+    }
+    fitColumns(sheet);
+}
+
+void frmDisplayConfig::fitColumns(const ConfigSheet& sheet)
+{
+    // Room the grid keeps beside a cell's text.
+    constexpr int cellPadding = 12;
+    const QFontMetrics cells = vsFlexGrid1->fontMetrics();
+    const QFontMetrics headings = vsFlexGrid1->horizontalHeader()->fontMetrics();
+    const auto dashes = ConfigSheet::separator();
+    for (int column = 0; column < ConfigSheet::kColumns; ++column) {
+        const auto c = static_cast<size_t>(column);
+        int width = twipsToPixels(ConfigSheet::kColumnTwips[c], logicalDpiX());
+        for (const QString& line : ConfigSheet::headings()[c].split(QLatin1Char('\n')))
+            width = std::max(width, headings.horizontalAdvance(line) + cellPadding);
+        // A line of dashes fills whatever width its column has.
+        for (int row = 1; row < ConfigSheet::kRows; ++row) {
+            const QString& text = sheet.at(row, column);
+            if (text != dashes[c])
+                width = std::max(width, cells.horizontalAdvance(text) + cellPadding);
+        }
+        vsFlexGrid1->setColumnWidth(column, width);
     }
 }
 

@@ -12,6 +12,7 @@ class QTableWidget;
 
 namespace kq {
 
+struct ConfigSheet;
 class Services;
 class StatusBar;
 
@@ -71,6 +72,8 @@ protected:
 private:
     void buildGrid();
     void showSheet();
+    // Widens the columns that the sheet's texts would not fit in.
+    void fitColumns(const ConfigSheet& sheet);
     void setTextMatrix(int row, int column, const QString& text);
     void ProgramKQ7400();
     void closeSharedFiles();

@@ -82,7 +82,9 @@ void frmProgramGlobal::build()
         tl->addWidget(new QLabel(QLatin1String(timerCaptions[i - 4]), timers), i - 4, 0);
         tl->addWidget(box, i - 4, 1);
     }
-    layout->addWidget(timers, 2, 0);
+    // The lower row is laid out on its own, so that its boxes do not widen the outputs' columns.
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(timers);
 
     auto* nodeFrame = new QWidget(this);
     auto* nl = new QGridLayout(nodeFrame);
@@ -96,17 +98,22 @@ void frmProgramGlobal::build()
     cboDate = new QComboBox(nodeFrame);
     cboDate->setObjectName(QStringLiteral("cboDate"));
     cboDate->setEditable(true);
+    WideEnoughFor(cboTime, QStringLiteral("00:00:00"));
+    WideEnoughFor(cboDate, QStringLiteral("00/00/0000"));
     nl->addWidget(new QLabel(QStringLiteral("Time:"), nodeFrame), 1, 0);
     nl->addWidget(cboTime, 1, 1);
     nl->addWidget(new QLabel(QStringLiteral("Date:"), nodeFrame), 2, 0);
     nl->addWidget(cboDate, 2, 1);
-    layout->addWidget(nodeFrame, 2, 1);
+    lower->addWidget(nodeFrame);
 
     auto* logging = new QGroupBox(QStringLiteral("Data Logging Selections"), this);
     auto* ll = new QGridLayout(logging);
     txtDataLogHeader = new QLineEdit(logging);
     txtDataLogHeader->setObjectName(QStringLiteral("txtDataLogHeader"));
     txtDataLogHeader->setMaxLength(kHeadingWidth);
+    // The heading's 30 columns as the device prints them, all in view.
+    txtDataLogHeader->setFont(FixedPitchFont());
+    WideEnoughFor(txtDataLogHeader, QString(kHeadingWidth, QLatin1Char('M')));
     ll->addWidget(new QLabel(QStringLiteral("Data Logging Report Header"), logging), 0, 0);
     ll->addWidget(txtDataLogHeader, 0, 1);
     medDLInterval = new NumericBox(3, logging);
@@ -114,7 +121,7 @@ void frmProgramGlobal::build()
     ll->addWidget(new QLabel(QStringLiteral("Data Logging Interval (Min.)"), logging), 1, 0);
     ll->addWidget(medDLInterval, 1, 1);
     ll->addWidget(new QLabel(QStringLiteral("Continue Data Logging After a Shutdown?"), logging), 2,
-                  0);
+                  0, 1, 2);
     auto* barGroup = new QButtonGroup(logging);
     auto* bl = new QHBoxLayout;
     const char* yesNo[] = {"Yes", "No"};
@@ -125,8 +132,10 @@ void frmProgramGlobal::build()
         bl->addWidget(opt);
         optBarGraph[static_cast<size_t>(i)] = opt;
     }
-    ll->addLayout(bl, 2, 1);
-    layout->addWidget(logging, 2, 2, 1, 2);
+    bl->addStretch();
+    ll->addLayout(bl, 3, 0, 1, 2);
+    lower->addWidget(logging, 1);
+    layout->addLayout(lower, 2, 0, 1, 4);
 
     cmdSave = makeButton("cmdSave", QStringLiteral("  &Save Global           Data"),
                          QStringLiteral("Saves Global Data"));

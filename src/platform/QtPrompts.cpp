@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,6 +20,14 @@ QWidget* owner()
 }
 
 }  // namespace
+
+int WidthForTitle(const QString& title)
+{
+    constexpr int titleBarControls = 140;
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + titleBarControls;
+}
 
 int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
 {
@@ -63,6 +73,10 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
         buttons |= c.button;
     box.setStandardButtons(buttons);
     box.setDefaultButton(choices.front().button);
+    // The box sizes itself to its text; a short text must not cut the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(WidthForTitle(title), 0, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& c : choices) {

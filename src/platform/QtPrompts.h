@@ -6,6 +6,10 @@ class QWidget;
 
 namespace kq {
 
+// The width a window needs for its whole title: the title in the title bar's bold type plus
+// the window manager's icon and buttons.
+int WidthForTitle(const QString& title);
+
 // Prompts shown as ordinary Qt dialogs, owned by the active window.
 class QtPrompts : public Prompts
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +64,13 @@ TEST(HostModeWindow, PrintsTheLogOnePrintJobPerCopy)
     env.prompts().expectPrinter(std::nullopt);
     f.cmdPrint->click();
     EXPECT_EQ(env.services().printer().jobFiles().size(), 2);
+}
+
+TEST(HostModeWindow, ShowsTheLogInAFixedPitchFont)
+{
+    TestEnv env;
+    frmHostMode f(env.services());
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(f.Text1->font()).family()));
 }
 
 // With no modem line device there is nothing to answer on: Enable refuses and nothing waits.

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace kq;
 using namespace kq::test;
@@ -127,6 +131,33 @@ TEST_F(TransferWindowTest, ControlsAndTheirTexts)
                                             QStringLiteral("\r\nUpload = >(1 P  )\r\n")),
               QStringLiteral("Source = >(1 P  )\n\nUpload = >(1 P  )\n"));
     EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(f.Text1->font()).family()));
+}
+
+// A compared line holds a program file's longest line and shows on one line, even with the
+// window at its narrowest.
+TEST_F(TransferWindowTest, AComparedLineShowsWhole)
+{
+    QString longest;
+    for (const QString& line :
+         QString::fromLatin1(env.readFile(QStringLiteral("default.pgm"))).split(kCrLf)) {
+        if (line.size() > longest.size())
+            longest = line;
+    }
+    frmTransferData f(env.services());
+    f.setAttribute(Qt::WA_DontShowOnScreen);
+    f.show();
+    f.resize(f.minimumSizeHint());
+    f.Text1->setPlainText(
+        frmTransferData::ProgressText(QStringLiteral("Source = ") + longest + kCrLf + kCrLf +
+                                      QStringLiteral("Upload = ") + longest + kCrLf));
+
+    const QTextDocument* page = f.Text1->document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(page->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
 }
 
 TEST_F(TransferWindowTest, ReadBackJobRunsOnOpeningAndClosesTheWindow)
