@@ -349,32 +349,40 @@ TEST_F(EditorKitTest, APickFromTheListCountsButLeavingWithAMatchingTextDoesNot)
     EXPECT_EQ(combo->currentText(), QStringLiteral("THREE"));
 }
 
-TEST(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
+// A step on screen with the real message boxes, each answered as it comes up and counted.
+class EditorKitRealBoxes : public ::testing::Test
 {
-    QTemporaryDir dir;
-    const auto owned = ServicesIn(dir.path(), std::make_unique<NoDeviceSerial>(),
-                                  std::make_unique<QtPrompts>(), std::make_unique<TestClock>());
-    Services& services = *owned;
-    Step step(services);
-    step.show();
-    QApplication::setActiveWindow(&step);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
+protected:
+    void SetUp() override
+    {
+        step.show();
+        QApplication::setActiveWindow(&step);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
+        QObject::connect(&answer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                box->accept();
+            }
+        });
+        answer.start(10);
+    }
 
-    // Answers every message box that comes up, counting them.
+    QTemporaryDir dir;
+    const std::unique_ptr<Services> owned =
+        ServicesIn(dir.path(), std::make_unique<NoDeviceSerial>(), std::make_unique<QtPrompts>(),
+                   std::make_unique<TestClock>());
+    Step step{*owned};
     int boxes = 0;
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++boxes;
-            box->accept();
-        }
-    });
-    answer.start(10);
+};
+
+TEST_F(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
+{
 
     const std::function<void()> routes[] = {
-        [&step] { QTest::mouseClick(step.b, Qt::LeftButton); },
-        [&step] { QTest::keyClick(step.a, Qt::Key_Tab); },
-        [&step] { QTest::keyClick(step.a, Qt::Key_S, Qt::AltModifier); },
+        [this] { QTest::mouseClick(step.b, Qt::LeftButton); },
+        [this] { QTest::keyClick(step.a, Qt::Key_Tab); },
+        [this] { QTest::keyClick(step.a, Qt::Key_S, Qt::AltModifier); },
     };
     int route = 0;
     for (const auto& act : routes) {
@@ -394,26 +402,8 @@ TEST(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
 
 // The refusal's message box opens while the box is still handling the paste; the text it
 // leaves is the text before.
-TEST(EditorKitRealBoxes, APasteRefusedWithARealMessageBoxLeavesTheTextAsItWas)
+TEST_F(EditorKitRealBoxes, APasteRefusedWithARealMessageBoxLeavesTheTextAsItWas)
 {
-    QTemporaryDir dir;
-    const auto owned = ServicesIn(dir.path(), std::make_unique<NoDeviceSerial>(),
-                                  std::make_unique<QtPrompts>(), std::make_unique<TestClock>());
-    Step step(*owned);
-    step.show();
-    QApplication::setActiveWindow(&step);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
-
-    int boxes = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++boxes;
-            box->accept();
-        }
-    });
-    answer.start(10);
-
     step.text->setText(QStringLiteral("PUMP, 1"));  // as read from a file
     step.text->setFocus();
     step.text->end(false);
