@@ -378,7 +378,6 @@ protected:
 
 TEST_F(EditorKitRealBoxes, ARefusalWithARealMessageBoxIsShownOnceAndKeepsTheFocus)
 {
-
     const std::function<void()> routes[] = {
         [this] { QTest::mouseClick(step.b, Qt::LeftButton); },
         [this] { QTest::keyClick(step.a, Qt::Key_Tab); },
