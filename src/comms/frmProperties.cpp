@@ -101,7 +101,13 @@ frmProperties::frmProperties(Services& services, Telephony* tapi, QWidget* paren
     Form_Load();
 }
 
-frmProperties::~frmProperties() = default;
+frmProperties::~frmProperties()
+{
+    // Hiding the dialog on its way out moves the focus off the site box, and the box may then
+    // report a choice: nothing of this window is left to take it.
+    QObject::disconnect(cboSiteName, nullptr, this, nullptr);
+    QObject::disconnect(cboDevice, nullptr, this, nullptr);
+}
 
 QString frmProperties::phoneBookPath() const
 {
