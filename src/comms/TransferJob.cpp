@@ -221,9 +221,10 @@ bool TransferJob::readPass(int pass, Doubt& doubt)
     const QString fileName = m_services.folder().file(pass == 1 ? kUpload1File : kUploadFile);
     m_view.showStatus(QStringLiteral("Creating ") + fileName);
     m_view.refresh();
-    // A pass Cancel cut short may leave rows unread, which the writer refuses; the job ends
-    // with its upload error, so that refusal is not shown as well.
-    const bool unreadRows = s.gRunFlag == 0 && !ProgramFileFault(s).isEmpty();
+    // A pass Cancel cut short, or one with a refused block, may leave rows unread, which the
+    // writer refuses; the reading fails with its own error box, so that refusal is not shown
+    // as well.
+    const bool unreadRows = (s.gRunFlag == 0 || doubt.any) && !ProgramFileFault(s).isEmpty();
     if (!unreadRows && SaveProgramFile(m_services, fileName)) {
         m_view.showStatus(fileName + QStringLiteral(" Created Successfully!"));
     } else if (!doubt.any) {

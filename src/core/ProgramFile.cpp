@@ -233,7 +233,7 @@ QString ProgramFileFault(const AppState& s)
                        (cell.size() == 1 ? QStringLiteral(" character")
                                          : QStringLiteral(" characters")) +
                        QStringLiteral(" where ") + QString::number(width) +
-                       QStringLiteral(" belong.");
+                       (width == 1 ? QStringLiteral(" belongs.") : QStringLiteral(" belong."));
             if (const QString c = uncarriedChar(cell); !c.isEmpty())
                 return field + QStringLiteral(" holds the character ") + quoted(c) +
                        QStringLiteral(", which a program file cannot hold.");

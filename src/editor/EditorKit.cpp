@@ -107,6 +107,12 @@ bool IsNumberChar(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+bool IsNumberText(const QString& text)
+{
+    const QString digits = text.trimmed();
+    return std::all_of(digits.cbegin(), digits.cend(), IsNumberChar);
+}
+
 InputGuard::InputGuard(QLineEdit* edit, Allowed allowed, Refused refused, QString forbidden)
     : QValidator(edit),
       m_edit(edit),
@@ -256,11 +262,15 @@ void FieldChecks::add(QWidget* box, Check check)
     if (!edit)
         return;
     // Text dropped on a box the focus is not in never meets the check on leaving.
-    connect(edit, &QLineEdit::textEdited, this, [this, box] {
-        if (box != m_pending && std::find(m_changedElsewhere.begin(), m_changedElsewhere.end(),
-                                          box) == m_changedElsewhere.end())
-            m_changedElsewhere.push_back(box);
-    });
+    connect(edit, &QLineEdit::textEdited, this, [this, box] { checkBeforeStoring(box); });
+}
+
+void FieldChecks::checkBeforeStoring(QWidget* box)
+{
+    if (box != m_pending &&
+        std::find(m_changedElsewhere.begin(), m_changedElsewhere.end(), box) ==
+            m_changedElsewhere.end())
+        m_changedElsewhere.push_back(box);
 }
 
 void FieldChecks::onGotFocus(QWidget* box, std::function<void()> action)
@@ -444,9 +454,8 @@ FieldChecks::Verdict RangeCheck(Services& services, QLineEdit* box, int low, int
                                 const QString& message, const QString& title,
                                 FieldChecks::Verdict verdict)
 {
-    const QString digits = box->text().trimmed();
-    const bool number = std::all_of(digits.cbegin(), digits.cend(), IsNumberChar);
-    const int value = LeadingNumber(digits);
+    const bool number = IsNumberText(box->text());
+    const int value = LeadingNumber(box->text().trimmed());
     if (number && value >= low && value <= high)
         return FieldChecks::Accepted;
     services.prompts().MsgBox(message, mbOKOnly, title);

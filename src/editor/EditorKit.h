@@ -44,6 +44,10 @@ void OnPick(QComboBox* combo, QObject* context, std::function<void(int)> action)
 // another script (the file and the device read those as something else).
 bool IsNumberChar(QChar c);
 
+// Whether a number box's text is a number: digits only between the blanks at its ends (an
+// empty text reads 0).
+bool IsNumberText(const QString& text);
+
 // Keeps what the user types, pastes, drops or undoes into a line edit from adding a character
 // the box refuses, or from forming a sequence the box must never hold. The resulting text is
 // judged against the text before the change: refused characters already there (read from a
@@ -124,6 +128,9 @@ public:
     // Runs when the user brings the focus into the box (not when a refusal sends it back).
     void onGotFocus(QWidget* box, std::function<void()> action);
     void exempt(QWidget* widget);
+    // The box's check runs before anything is stored, even if the user never enters the box:
+    // for text that reached it from elsewhere (a drop, a file).
+    void checkBeforeStoring(QWidget* box);
 
     // Every handler that stores or navigates calls this first and stops on false.
     bool runPending();

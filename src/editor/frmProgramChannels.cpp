@@ -259,6 +259,9 @@ void frmProgramChannels::showRow(bool startUp)
     setClass(cls);
     const QString delay = t.text(r, 2);
     showDelayForClass(cls, startUp ? delay : QString::number(LeadingNumber(delay)));
+    // A delay shown as the file holds it would be stored as it is.
+    if (medTime->isEnabled() && !IsNumberText(medTime->text()))
+        checks.checkBeforeStoring(medTime);
 
     if (r <= 31) {
         cboType->clear();

@@ -210,6 +210,9 @@ void frmProgramGlobal::Form_Load()
         chkStop[static_cast<size_t>(k)]->setChecked(ok && (stop & (1 << k)));
     txtDataLogHeader->setText(t.text(122, 1));
     medDLInterval->setText(t.text(122, 2));
+    // Shown as the file holds it; Save would store it as it is.
+    if (!IsNumberText(medDLInterval->text()))
+        checks.checkBeforeStoring(medDLInterval);
     m_headingMessageShown = false;
 }
 

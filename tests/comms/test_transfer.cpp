@@ -427,3 +427,21 @@ TEST_F(RefusedBlockTest, RefusedBlockKeepsLaterRowsInPlaceAndCannotVerify)
     EXPECT_EQ(state().gProgramTable.text(85, 0), QStringLiteral("085"));
     EXPECT_EQ(state().gProgramTable.text(122, 2), QStringLiteral("015"));
 }
+
+// Reading the device into a cleared table (as Retrieve from the device does), a refused block
+// leaves its row empty: the reading fails with the programming error box alone, not with a
+// refusal of each upload file as well.
+TEST_F(RefusedBlockTest, RefusedBlockInAClearedTableShowsOnlyTheProgrammingError)
+{
+    state().gProgramTable.clear();
+    env.link().cutRequest = EPromBlockRead(0x8000 + 0x40 * 33).toLatin1();
+    env.link().cutTo = 10;
+    env.prompts().expectMsgBox(QStringLiteral("Source = >(08840 RX 64)\r\nUpload = "));
+    readBack();
+
+    EXPECT_TRUE(env.prompts().allAnswered());
+    EXPECT_EQ(env.prompts().shown().size(), 1u);
+    EXPECT_EQ(state().gUploadCheck, 0);
+    EXPECT_TRUE(state().gProgramTable.text(33, 0).isEmpty());
+    EXPECT_EQ(state().gProgramTable.text(34, 0), QStringLiteral("034"));
+}

@@ -311,7 +311,7 @@ TEST_F(ProgramFileTest, WriterRefusesLinesThatWouldBreakTheirLayout)
          {},
          {},
          [](AppState& s) { s.gProgramTable.set(0, 1, QString()); },
-         QStringLiteral("Row 000 (channel 10), field 1 holds 0 characters where 1 belong.")},
+         QStringLiteral("Row 000 (channel 10), field 1 holds 0 characters where 1 belongs.")},
         {"overlong label",
          {},
          {},

@@ -316,3 +316,47 @@ TEST(InputRoutes, CommentsNeverComeToHoldACommandStart)
         EXPECT_TRUE(env.prompts().allAnswered());
     }
 }
+
+// A number box that shows its field as read from a file holds what the file held; Save checks
+// it as it checks a box the user left, and stores nothing until it is a number.
+TEST(InputRoutes, ANumberReadFromAFileIsCheckedBeforeSaveStoresIt)
+{
+    struct Case
+    {
+        const Window* window;
+        const char* box;
+        int row, col;
+        const char* message;
+    };
+    const Window global = windowOf<frmProgramGlobal>("cmdSave");
+    const Window channels = windowOf<frmProgramChannels>("cmdNextChannel");
+    const Case cases[] = {
+        {&global, "medDLInterval", 122, 2, "Invalid Interval Time, Valid Values are 5-999!"},
+        {&channels, "medTime", 0, 2, "Invalid Time, Valid Values are 0-999!"},
+    };
+    for (const Case& c : cases) {
+        for (const char* loaded : {"1 2", "x5 "}) {
+            SCOPED_TRACE(std::string(c.box) + " \"" + loaded + '"');
+            WizardEnv env;
+            env.state().gProgramTable.set(0, 1, QStringLiteral("B"));  // delay switched on
+            env.state().gProgramTable.set(c.row, c.col, QLatin1String(loaded));
+            auto w = c.window->open(env);
+            ShowActive(*w);
+            auto* box = w->findChild<QLineEdit*>(QLatin1String(c.box));
+            auto* save = w->findChild<QPushButton*>(QLatin1String(c.window->save));
+            ASSERT_TRUE(box && save);
+            EXPECT_EQ(box->text(), QLatin1String(loaded));
+
+            env.prompts().expectMsgBox(QLatin1String(c.message));
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_EQ(env.state().gProgramTable.text(c.row, c.col), QLatin1String(loaded));
+            EXPECT_TRUE(env.opened.isEmpty());
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_TRUE(env.prompts().allAnswered());
+
+            typeInto(box, QStringLiteral("15"));
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_EQ(env.state().gProgramTable.text(c.row, c.col), QStringLiteral("015"));
+        }
+    }
+}
