@@ -463,7 +463,7 @@ bool frmDisplayConfig::CreateProgramFile(int download)
             const int answer = m_services.prompts().MsgBox(
                 QDir::toNativeSeparators(existing.filePath()) + QStringLiteral(" already exists.") +
                     kCrLf + QStringLiteral("Do you want to replace it?"),
-                mbYesNo + mbExclamation, QStringLiteral("Save to File"));
+                mbYesNo + mbExclamation + mbDefaultButton2, QStringLiteral("Save to File"));
             if (answer != mbYes)
                 return false;
         }

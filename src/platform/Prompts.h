@@ -20,6 +20,7 @@ enum MsgStyle : int {
     mbQuestion = 32,
     mbExclamation = 48,
     mbInformation = 64,
+    mbDefaultButton2 = 256,  // the second button answers Enter
 };
 
 enum MsgAnswer : int {

@@ -72,7 +72,8 @@ int QtPrompts::MsgBox(const QString& text, int style, const QString& title)
     for (const auto& c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
-    box.setDefaultButton(choices.front().button);
+    box.setDefaultButton(
+        choices[(style & mbDefaultButton2) && choices.size() > 1 ? 1 : 0].button);
     // The box sizes itself to its text; a short text must not cut the title.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(WidthForTitle(title), 0, QSizePolicy::Fixed),

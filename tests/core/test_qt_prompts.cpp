@@ -41,6 +41,30 @@ TEST(QtPromptsTest, MessageBoxShowsItsTextAsPlainText)
     EXPECT_EQ(shown, text);
 }
 
+// Enter answers the default button: the first unless the second is asked for (a question whose
+// Yes would replace a file).
+TEST(QtPromptsTest, EnterAnswersTheDefaultButton)
+{
+    const struct
+    {
+        int style;
+        int answer;
+    } cases[] = {
+        {mbYesNo, mbYes}, {mbYesNo + mbDefaultButton2, mbNo}, {mbOKOnly + mbDefaultButton2, mbOK}};
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            box->defaultButton()->click();
+        });
+        QtPrompts prompts;
+        EXPECT_EQ(prompts.MsgBox(QStringLiteral("Replace?"), c.style, QStringLiteral("KQ-7400")),
+                  c.answer)
+            << c.style;
+    }
+}
+
 // A machine whose only printer is the toolkit's own PDF file printer: what the user sets in the
 // printer dialog and its properties (output file, copies, colour, paper, orientation) is what
 // the print job uses.
