@@ -1,4 +1,5 @@
 #include <CompactDatabase.h>
+#include <DatabaseLock.h>
 #include <DatalogDatabase.h>
 #include <TestEnv.h>
 #include <frmCompactDB.h>
@@ -189,6 +190,26 @@ TEST_F(CompactTest, AnIdleConnectionOfAnyRunningCopyRefusesIt)
         // Once the other connection has gone, the compaction goes ahead.
         EXPECT_TRUE(CompactDatabase(path()).ok());
     }
+}
+
+TEST_F(CompactTest, EveryUserOfTheDatabaseMayOpenItsLockFile)
+{
+    const QByteArray lockFile = QFile::encodeName(DatabaseLock::pathFor(path()));
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(lockFile)));
+    // Made by a user whose new files are private by default.
+    const mode_t umaskBefore = umask(077);
+    {
+        DatalogDatabase db(path());
+        EXPECT_TRUE(db.open());
+    }
+    umask(umaskBefore);
+    // Another user's connection opens it read-only to announce itself; one that could not
+    // would go unseen by a compaction.
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(lockFile.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0444, 0444u);
 }
 
 TEST_F(CompactTest, AFileTheUserMayNotChangeIsRefusedOthersKeepTheirModeAndOwner)
