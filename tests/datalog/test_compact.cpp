@@ -192,6 +192,25 @@ TEST_F(CompactTest, AnIdleConnectionOfAnyRunningCopyRefusesIt)
     }
 }
 
+TEST_F(CompactTest, ASecondCompactionLeavesTheRunningOnesCopyAlone)
+{
+    // The first compaction holds the lock and is writing its copy.
+    DatabaseLock running;
+    ASSERT_EQ(running.acquire(path(), DatabaseLock::Mode::Exclusive), DatabaseLock::Result::Held);
+    QFile copy(CompactCopyPath(path()));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("copy in progress");
+    copy.close();
+
+    EXPECT_EQ(CompactDatabase(path()).outcome, CompactResult::Outcome::Locked);
+    EXPECT_TRUE(copy.exists());
+
+    running.release();
+    // A copy left over once nobody compacts is only a leftover.
+    EXPECT_TRUE(CompactDatabase(path()).ok());
+    EXPECT_FALSE(copy.exists());
+}
+
 TEST_F(CompactTest, EveryUserOfTheDatabaseMayOpenItsLockFile)
 {
     const QByteArray lockFile = QFile::encodeName(DatabaseLock::pathFor(path()));
