@@ -180,26 +180,27 @@ CompactResult CompactDatabase(const QString& databasePath,
         return CompactResult{outcome, detail};
     };
 
-    // A copy left by an interrupted run is only a copy: the database itself is whole.
-    removeCopy();
     if (!QFileInfo(databasePath).isFile())
-        return failed(Outcome::Missing, QStringLiteral("The database file ") + name +
-                                            QStringLiteral(" was not found."));
+        return CompactResult{Outcome::Missing, QStringLiteral("The database file ") + name +
+                                                   QStringLiteral(" was not found.")};
 
     // Every connection of the program holds this lock shared, even while idle; only when
-    // nobody does may the file be swapped.
+    // nobody does may the file be swapped. Until it is held, the copy may be another
+    // compaction's work in progress and is left alone.
     DatabaseLock lock;
     switch (lock.acquire(databasePath, DatabaseLock::Mode::Exclusive)) {
         case DatabaseLock::Result::Held:
             break;
         case DatabaseLock::Result::Busy:
-            return failed(Outcome::Locked, {});
+            return CompactResult{Outcome::Locked, {}};
         case DatabaseLock::Result::NoFile:
-            return failed(Outcome::Failed,
-                          QStringLiteral("The lock file ") +
-                              QFileInfo(DatabaseLock::pathFor(databasePath)).fileName() +
-                              QStringLiteral(" cannot be created."));
+            return CompactResult{Outcome::Failed,
+                                 QStringLiteral("The lock file ") +
+                                     QFileInfo(DatabaseLock::pathFor(databasePath)).fileName() +
+                                     QStringLiteral(" cannot be created.")};
     }
+    // A copy left by an interrupted run is only a copy: the database itself is whole.
+    removeCopy();
     if (isReadOnly(databasePath))
         return failed(Outcome::Failed,
                       name + QStringLiteral(" is read-only; only a user who may change it can "

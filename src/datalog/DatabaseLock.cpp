@@ -5,6 +5,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #endif
@@ -28,6 +29,12 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databasePath, Mode mod
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Result::NoFile;
+    // A strict umask must not hide the file from the other users of the database: every one
+    // of them must be able to open it to announce a connection.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0444) != 0444) {
+        [[maybe_unused]] const int ignored = ::fchmod(fd, (st.st_mode & 07777) | 0444);
+    }
     // flock() locks belong to the open file, not the process: two connections of one copy
     // also see each other.
     int rc;

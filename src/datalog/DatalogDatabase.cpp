@@ -378,24 +378,27 @@ bool DatalogDatabase::open()
 bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
 {
     const bool ours = header == FileHeader::Ours;
+    // Only damage makes a file of ours "damaged": one that is locked elsewhere or cannot be
+    // reached is whole.
+    const auto damaged = [ours](const QSqlError& e) { return ours && isDamage(e); };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
-        return fail(
-            ours ? damagedText(name)
-                 : QStringLiteral("The database ") + name + QStringLiteral(" cannot be opened."),
-            errorText(db.lastError()));
+        return fail(damaged(db.lastError()) ? damagedText(name)
+                                            : QStringLiteral("The database ") + name +
+                                                  QStringLiteral(" cannot be opened."),
+                    errorText(db.lastError()));
 
     // A file that is not SQLite fails here, before anything is written to it.
     QSqlQuery q(db);
     const auto unreadable = [&](const QSqlError& e) {
-        return fail(ours ? damagedText(name) : name + QStringLiteral(" cannot be read."),
+        return fail(damaged(e) ? damagedText(name) : name + QStringLiteral(" cannot be read."),
                     errorText(e));
     };
     qint64 appId = 0, version = 0, objects = 0;
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return fail(ours ? damagedText(name) : foreignText(name), errorText(q.lastError()));
+        return ours ? unreadable(q.lastError()) : fail(foreignText(name), errorText(q.lastError()));
     appId = q.value(0).toLongLong();
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return unreadable(q.lastError());

@@ -13,6 +13,9 @@ namespace {
 
 const QString kNotANumber = QStringLiteral("-9999");
 
+// The longest page the device sends.
+constexpr qsizetype kPageLength = 512;
+
 // As many requests as the link makes for a reply that does not come.
 constexpr int kPageAttempts = 4;
 
@@ -67,6 +70,10 @@ DatalogRecord recordFromReply(const DatalogReply& reply)
 
 bool IsRecordPage(const QString& reply, int record)
 {
+    // More than a page is a late reply run together with this one: its first lines would be
+    // read as this record.
+    if (reply.size() > kPageLength)
+        return false;
     // NULs pad the page, and may pad a field in place of blanks: they are blanks to the reader.
     for (qsizetype i = 0; i < reply.size(); ++i) {
         const char16_t c = reply[i].unicode();

@@ -1,4 +1,5 @@
 #include <CompactDatabase.h>
+#include <DatabaseLock.h>
 #include <DatalogDatabase.h>
 #include <TestEnv.h>
 #include <frmCompactDB.h>
@@ -189,6 +190,45 @@ TEST_F(CompactTest, AnIdleConnectionOfAnyRunningCopyRefusesIt)
         // Once the other connection has gone, the compaction goes ahead.
         EXPECT_TRUE(CompactDatabase(path()).ok());
     }
+}
+
+TEST_F(CompactTest, ASecondCompactionLeavesTheRunningOnesCopyAlone)
+{
+    // The first compaction holds the lock and is writing its copy.
+    DatabaseLock running;
+    ASSERT_EQ(running.acquire(path(), DatabaseLock::Mode::Exclusive), DatabaseLock::Result::Held);
+    QFile copy(CompactCopyPath(path()));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("copy in progress");
+    copy.close();
+
+    EXPECT_EQ(CompactDatabase(path()).outcome, CompactResult::Outcome::Locked);
+    EXPECT_TRUE(copy.exists());
+
+    running.release();
+    // A copy left over once nobody compacts is only a leftover.
+    EXPECT_TRUE(CompactDatabase(path()).ok());
+    EXPECT_FALSE(copy.exists());
+}
+
+TEST_F(CompactTest, EveryUserOfTheDatabaseMayOpenItsLockFile)
+{
+    const QByteArray lockFile = QFile::encodeName(DatabaseLock::pathFor(path()));
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(lockFile)));
+    // Made by a user whose new files are private by default.
+    const mode_t umaskBefore = umask(077);
+    {
+        DatalogDatabase db(path());
+        EXPECT_TRUE(db.open());
+    }
+    umask(umaskBefore);
+    // Another user's connection opens it read-only to announce itself; one that could not
+    // would go unseen by a compaction.
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(lockFile.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0444, 0444u);
 }
 
 TEST_F(CompactTest, AFileTheUserMayNotChangeIsRefusedOthersKeepTheirModeAndOwner)

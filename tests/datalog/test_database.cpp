@@ -140,6 +140,31 @@ TEST_F(DatabaseTest, OtherFailuresAreNotTakenForDuplicates)
     EXPECT_EQ(db.count(), 0);
 }
 
+TEST_F(DatabaseTest, AWholeFileHeldByAnotherWriterIsNotCalledDamaged)
+{
+    {
+        DatalogDatabase db(path());
+        ASSERT_TRUE(db.open());
+    }
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer");
+        writer.setDatabaseName(path());
+        ASSERT_TRUE(writer.open());
+        // A long write of another program, such as the sqlite3 tool, holds the file.
+        QSqlQuery q(writer);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        DatalogDatabase db(path());
+        EXPECT_FALSE(db.open());
+        EXPECT_TRUE(db.lastError().startsWith(QStringLiteral("KQ7400.db cannot be read.")))
+            << db.lastError().toStdString();
+        q.exec(QStringLiteral("ROLLBACK"));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
+    DatalogDatabase db(path());
+    EXPECT_TRUE(db.open()) << db.lastError().toStdString();
+}
+
 TEST_F(DatabaseTest, FilesNotOursOrDamagedAreRefusedAndLeftUnchanged)
 {
     struct Case

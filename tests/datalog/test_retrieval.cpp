@@ -106,6 +106,10 @@ TEST(IsRecordPage, OnlyTheRecordAskedForCounts)
         {"a record line without a number", page({"S", "LOGGED", date}), true},
         {"a number without leading zeros", page({"S", "REC 7 OF 100", date}), true},
         {"another record's page", QString::fromLatin1(device.datalogPage("006")), false},
+        {"a late page run together with this one",
+         page({"S", "LOGGED", "09/17/2001  13:45:00"}).leftJustified(512, QChar(0)) +
+             page({"S", "LOGGED", date}),
+         false},
         {"garbled bytes", QString::fromLatin1(QByteArray("\xA5?#\x01~%\xFF@").repeated(64)), false},
         {"one garbled byte", QString(good).replace(40, 1, QChar(0xA5)), false},
         {"a bare line feed", QString(good).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),

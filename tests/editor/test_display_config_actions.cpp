@@ -241,6 +241,23 @@ TEST(DisplayConfigPrint, PrintsIntoTheFileTheDialogNamed)
     EXPECT_EQ(sheet.sbDisplayConfig->panelText(1), kSelectOption);
 }
 
+// A destination the job cannot open is reported, not passed over.
+TEST(DisplayConfigPrint, AFileThatCannotBeWrittenIsReported)
+{
+    TestEnv env;
+    load(env, fixture(kPrintFixture));
+    frmDisplayConfig sheet(env.services());
+    QTemporaryDir out;
+    PrinterChoice choice;
+    choice.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    choice.printer->setOutputFileName(out.filePath(QStringLiteral("no-such-folder/sheet.pdf")));
+    env.prompts().expectPrinter(choice);
+    env.prompts().expectMsgBox(QStringLiteral("The printer could not be started."));
+    sheet.Command1_Click(0);
+    EXPECT_EQ(env.prompts().last().title, QStringLiteral("Print Error"));
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
 TEST(DisplayConfigPrint, CancelPrintsNothing)
 {
     TestEnv env;
