@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each one briefly on its
 # seeds in fuzz/corpus/<target>/. A target that does not build, or that crashes, hangs or
 # trips a sanitizer on what it is fed, fails the script.
-# KQ_FUZZ_SECONDS sets the time each target runs (default 10).
+# KQ_FUZZ_SECONDS sets the time each target runs (default 10). The seed is fixed, so a failure
+# found in CI comes back on the next run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -29,7 +30,7 @@ for target in "${targets[@]}"; do
     fi
     # New inputs go to a scratch folder, so the seeds in the repository stay as they are.
     mkdir "$work/$target"
-    if ! "$dir/bin/$target" -max_total_time="$seconds" -timeout=20 \
+    if ! "$dir/bin/$target" -seed=1 -max_total_time="$seconds" -timeout=20 \
         -artifact_prefix="$dir/$target-" "$work/$target" "$seeds" >"$work/$target.log" 2>&1; then
         tail -n 40 "$work/$target.log" >&2
         echo "fuzz.sh: $target failed; the input that did it is in $dir/ ($target-*)" >&2

@@ -198,6 +198,11 @@ CompactResult CompactDatabase(const QString& databasePath,
                                  QStringLiteral("The lock file ") +
                                      QFileInfo(DatabaseLock::pathFor(databasePath)).fileName() +
                                      QStringLiteral(" cannot be created.")};
+        case DatabaseLock::Result::Unsupported:
+            // Without the lock nothing tells whether another copy has the database open.
+            return CompactResult{Outcome::Failed,
+                                 QStringLiteral("The folder of the database cannot lock files, so "
+                                                "no copy of the program can be sure it is alone.")};
     }
     // A copy left by an interrupted run is only a copy: the database itself is whole.
     removeCopy();

@@ -42,8 +42,10 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databasePath, Mode mod
         rc = ::flock(fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        const int error = errno;
         ::close(fd);
-        return Result::Busy;
+        // Some network and user-space file systems cannot lock at all: that is no holder.
+        return error == EWOULDBLOCK ? Result::Busy : Result::Unsupported;
     }
     m_handle = fd;
     return Result::Held;

@@ -11,7 +11,7 @@ class DatabaseLock
 {
 public:
     enum class Mode { Shared, Exclusive };
-    enum class Result { Held, Busy, NoFile };
+    enum class Result { Held, Busy, NoFile, Unsupported };
 
     DatabaseLock() = default;
     ~DatabaseLock() { release(); }
@@ -23,7 +23,7 @@ public:
 
     // Takes the lock without waiting: Busy when another holder's lock stands in the way,
     // NoFile when the lock file can be neither opened nor created (a folder the user may not
-    // write).
+    // write), Unsupported when the file system cannot lock files.
     Result acquire(const QString& databasePath, Mode mode);
     void release();
     bool held() const { return m_handle >= 0; }

@@ -58,6 +58,8 @@ bool runJob(QPrinter& printer, const QString& documentName, int copies,
 {
     // The copies are painted here; the printer must not multiply them again.
     printer.setCopyCount(1);
+    // Reports print whole: a page range left in the dialog must not reach the printer.
+    printer.setPrintRange(QPrinter::AllPages);
     printer.setDocName(documentName);
     QPainter painter;
     if (!painter.begin(&printer))
