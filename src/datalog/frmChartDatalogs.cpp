@@ -129,6 +129,11 @@ frmChartDatalogs::frmChartDatalogs(Services& services, QWidget* parent)
     PEGraph1->setMinimumSize(640, 400);
     scrPoints = new QScrollBar(Qt::Horizontal, this);
     scrPoints->setObjectName(QStringLiteral("scrPoints"));
+    // Its room is kept while hidden: the window, centred as it opens, keeps its size once a
+    // site with more points than shown is drawn.
+    QSizePolicy keepRoom = scrPoints->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    scrPoints->setSizePolicy(keepRoom);
     scrPoints->hide();
     scrSubsets = new QScrollBar(Qt::Vertical, this);
     scrSubsets->setObjectName(QStringLiteral("scrSubsets"));

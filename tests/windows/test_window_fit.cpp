@@ -23,6 +23,7 @@
 #include <frmSplash.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
+#include <ChartModel.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,9 +31,11 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableWidget>
+#include <QTime>
 #include <QToolBar>
 #include <functional>
 #include <memory>
@@ -225,5 +228,38 @@ TEST_P(WindowFit, OpensCentredWholeAndReadableOnTheSmallScreen)
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowFit, ::testing::ValuesIn(kWindows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The chart draws its first site only once it is on screen; a site with more points than it
+// shows at once brings up the points' scroll bar, and the window stays where it was centred.
+TEST(ChartWindowFit, StaysCentredWhenItsFirstSiteScrolls)
+{
+    WindowEnv env;
+    {
+        DatalogDatabase db(DatalogDatabase::pathIn(env.services().folder().path()));
+        ASSERT_TRUE(db.open());
+        for (int p = 1; p <= kDefaultZoomPoints; ++p) {
+            DatalogRecord r;
+            r[DatalogRecord::kSite] = QStringLiteral("NORTH STATION");
+            r[DatalogRecord::kDate] = QStringLiteral("12/02/2001");
+            r[DatalogRecord::kTime] = QTime(0, 0).addSecs(300 * p).toString(u"hh:mm:ss");
+            r[DatalogRecord::kRecord] = QStringLiteral("RECORD %1").arg(p + 1, 3, 10, QChar(u'0'));
+            ASSERT_EQ(db.insert(r), DatalogDatabase::InsertResult::Inserted);
+        }
+    }
+    frmChartDatalogs window(env.services());
+    window.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(window.scrPoints->isVisible());
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.center().y();
+    EXPECT_TRUE(area.contains(frame));
+}
 
 }  // namespace
