@@ -313,6 +313,10 @@ public:
         const Qt::WindowType type = closing->windowType();
         if ((type != Qt::Dialog && type != Qt::Window) || !closing->parentWidget())
             return false;
+        // A window that closes by itself (a finished transfer) while the user works in another
+        // program leaves the focus where the user put it.
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            return false;
         QPointer<QWidget> owner = closing->parentWidget()->window();
         // Decided once the closing has run its course: a wizard step hides itself to open the
         // next one, which then takes the focus.
