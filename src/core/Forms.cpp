@@ -403,13 +403,22 @@ void NormalPointer::set(bool on)
 QIcon ToolbarIcon(const QToolBar* toolbar, QStyle::StandardPixmap picture)
 {
     const QSize size = toolbar->iconSize();
-    const QPixmap drawn = toolbar->style()->standardIcon(picture).pixmap(size).scaled(
-        size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap square(size);
+    // In screen pixels: on a scaled screen a picture drawn in fewer pixels would come out smaller.
+    const qreal ratio = toolbar->devicePixelRatioF();
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const QPixmap drawn = toolbar->style()
+                              ->standardIcon(picture)
+                              .pixmap(size, ratio)
+                              .scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap square(pixels);
     square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.drawPixmap((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2,
-                       drawn);
+    {
+        QPainter painter(&square);
+        painter.drawPixmap((pixels.width() - drawn.width()) / 2,
+                           (pixels.height() - drawn.height()) / 2, drawn.width(), drawn.height(),
+                           drawn);
+    }
+    square.setDevicePixelRatio(ratio);
     return QIcon(square);
 }
 

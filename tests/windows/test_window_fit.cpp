@@ -1,3 +1,4 @@
+#include <ChartModel.h>
 #include <DatalogDatabase.h>
 #include <Forms.h>
 #include <ProgramFile.h>
@@ -23,12 +24,12 @@
 #include <frmSplash.h>
 #include <frmTransferData.h>
 #include <frmtblDatalogs.h>
-#include <ChartModel.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -37,6 +38,7 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QToolBar>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,14 +177,30 @@ std::vector<std::string> clippedTexts(const QWidget& window)
     return clipped;
 }
 
-// Toolbar buttons whose picture is not of its toolbar's one picture size.
+// Toolbar buttons whose picture is not of its toolbar's one picture size, or is drawn in a
+// corner of it.
 std::vector<std::string> oddPictures(const QWidget& window)
 {
     std::vector<std::string> odd;
     for (const QToolBar* toolbar : window.findChildren<QToolBar*>()) {
         for (const QAction* button : toolbar->actions()) {
-            const QSize size = button->icon().pixmap(toolbar->iconSize()).size();
-            if (!button->isSeparator() && size != toolbar->iconSize())
+            if (button->isSeparator())
+                continue;
+            // As drawn on the toolbar's screen, whatever its scale.
+            const QPixmap picture =
+                button->icon().pixmap(toolbar->iconSize(), toolbar->devicePixelRatioF());
+            const QImage image = picture.toImage();
+            QRect drawn;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        drawn |= QRect(x, y, 1, 1);
+                }
+            }
+            const bool fills =
+                4 * std::max(drawn.width() * image.height(), drawn.height() * image.width()) >=
+                3 * image.width() * image.height();
+            if (picture.deviceIndependentSize() != QSizeF(toolbar->iconSize()) || !fills)
                 odd.push_back(button->objectName().toStdString());
         }
     }
@@ -224,6 +242,21 @@ TEST_P(WindowFit, OpensCentredWholeAndReadableOnTheSmallScreen)
         EXPECT_THAT(clippedTexts(*window), IsEmpty());
     }
     window->hide();
+}
+
+// Also run on a screen scaled to twice its pixels, where a picture drawn in too few pixels
+// comes out smaller than the others.
+TEST(ToolbarPictures, ShareOneSizeAtAnyScreenScale)
+{
+    WindowEnv env;
+    for (const char* name : {"main", "monitor", "browser"}) {
+        const auto* found =
+            std::find_if(std::begin(kWindows), std::end(kWindows),
+                         [name](const WindowCase& c) { return c.name == std::string(name); });
+        ASSERT_NE(found, std::end(kWindows));
+        const std::unique_ptr<QWidget> window = found->open(env);
+        EXPECT_THAT(oddPictures(*window), IsEmpty()) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowFit, ::testing::ValuesIn(kWindows),
