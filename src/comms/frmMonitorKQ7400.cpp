@@ -542,8 +542,10 @@ void frmMonitorKQ7400::mnuHangup_Click()
         return;
     switch (m_busy) {
         case Busy::Dialing:
-            // Ends the dial wait, whose failure path then hangs up.
+            // Ends the dial wait, whose failure path then hangs up; a Connect asked for
+            // meanwhile is given up.
             m_abortWait = true;
+            m_connectPending = false;
             return;
         case Busy::Snapshot:
             m_hangupPending = true;

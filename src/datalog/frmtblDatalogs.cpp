@@ -6,6 +6,7 @@
 #include <DateText.h>
 #include <FileRoutines.h>
 #include <Forms.h>
+#include <SerialLink.h>
 #include <Services.h>
 
 #include <QApplication>
@@ -532,6 +533,9 @@ void frmtblDatalogs::unload()
     setWaitCursor(false);
     m_normalPointer.set(false);
     m_services.state.gDatalogViewOpen = 0;
+    // A request the device leaves unanswered would otherwise hold the line through its retries.
+    if (m_retrieving)
+        EndTransaction(m_services);
     // The file is let go as the form closes; a running retrieval still holds it until it has
     // seen the close, and the form's activation ends it then.
     m_current.reset();

@@ -157,11 +157,12 @@ TEST_F(MonitorModemTest, ExitAndTheCloseBoxHangUpBeforeGivingThePortBack)
 }
 
 // Hangup, the close box and Connect each end a running dial wait at once; a Connect then opens
-// the connection dialog afresh, after the wait has hung up, never inside it.
+// the connection dialog afresh, after the wait has hung up, never inside it. A Hangup after that
+// Connect has the last word.
 TEST_F(MonitorModemTest, HangupTheCloseBoxOrConnectEndTheDialWait)
 {
-    enum class Way { Hangup, CloseBox, Connect };
-    for (Way way : {Way::Hangup, Way::CloseBox, Way::Connect}) {
+    enum class Way { Hangup, CloseBox, Connect, ConnectThenHangup };
+    for (Way way : {Way::Hangup, Way::CloseBox, Way::Connect, Way::ConnectThenHangup}) {
         SCOPED_TRACE(static_cast<int>(way));
         env.state().iComPort = 1;
         ASSERT_TRUE(OpenPort(env.services(), 1));
@@ -170,11 +171,22 @@ TEST_F(MonitorModemTest, HangupTheCloseBoxOrConnectEndTheDialWait)
         bool usable = false;
         bool acted = false;
         bool dialogAfterTheWait = false;
+        bool dialogShown = false;
         const qsizetype sentBefore = env.modem().sent().size();
+        QTimer watchDialog;
+        QObject::connect(&watchDialog, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<frmProperties*>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                dialogAfterTheWait = env.modem().sent().mid(sentBefore).contains("ATH0") &&
+                                     env.state().gPlacingCall == 0;
+                d->cmdCancel->click();
+            }
+        });
         env.clock().onEvents = [&] {
             if (!env.state().gPlacingCall || acted)
                 return;
             acted = true;
+            watchDialog.start(0);
             usable = m.mnuConnect->isEnabled() && m.mnuHangup->isEnabled() &&
                      m.mnuExit->isEnabled() && !m.mnuEditConfig->isEnabled();
             if (way == Way::CloseBox) {
@@ -182,12 +194,9 @@ TEST_F(MonitorModemTest, HangupTheCloseBoxOrConnectEndTheDialWait)
             } else if (way == Way::Hangup) {
                 m.mnuHangup->trigger();
             } else {
-                whenPropertiesShown([&](frmProperties& d) {
-                    dialogAfterTheWait = env.modem().sent().mid(sentBefore).contains("ATH0") &&
-                                         env.state().gPlacingCall == 0;
-                    d.cmdCancel->click();
-                });
                 m.mnuConnect->trigger();
+                if (way == Way::ConnectThenHangup)
+                    m.mnuHangup->trigger();
             }
         };
         const int before = pauses(500);
@@ -201,11 +210,12 @@ TEST_F(MonitorModemTest, HangupTheCloseBoxOrConnectEndTheDialWait)
         EXPECT_TRUE(env.modem().sent().mid(sentBefore).contains("ATH0"));
         EXPECT_TRUE(m.mnuConnect->isEnabled());
         EXPECT_EQ(env.services().port().portOpen(), way == Way::CloseBox);
+        EXPECT_EQ(dialogShown, way == Way::Connect);
         if (way == Way::Connect) {
             EXPECT_TRUE(dialogAfterTheWait);
         }
     }
-    EXPECT_EQ(env.modem().modem().dialled().size(), 3);
+    EXPECT_EQ(env.modem().modem().dialled().size(), 4);
 }
 
 // A busy line says so and the window reads "Select Option" while the wait runs on: Connect is

@@ -225,6 +225,29 @@ TEST_F(RetrievalTest, ClosingTheFormDuringRecord7KeepsRecords1To6AndAsksNoMore)
     EXPECT_EQ(stored(), 6);  // the page that came after the close is not stored
 }
 
+TEST_F(RetrievalTest, ClosingTheFormEndsARequestTheDeviceLeavesUnansweredAtOnce)
+{
+    env.model().faults().silentAfter = 2;
+    qint64 closedAt = -1;
+    env.clock().onEvents = [&] {
+        const auto& sent = env.model().commands();
+        if (closedAt >= 0 || sent.isEmpty() || !sent.back().contains(" DL 003"))
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<frmtblDatalogs*>(w); form && form->isVisible()) {
+                closedAt = env.clock().elapsedMs();
+                form->cmdClose->click();
+            }
+        }
+    };
+    retrieve();  // no error box: the user ended the request
+    env.clock().onEvents = nullptr;
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LE(env.clock().elapsedMs() - closedAt, 1000);
+    EXPECT_EQ(env.model().commands().count(), 3);  // no retry of record 003
+    EXPECT_EQ(stored(), 2);
+}
+
 TEST_F(RetrievalTest, ALinkFailureStopsWithoutStoringTheMissingPage)
 {
     env.model().faults().silentAfter = 2;
