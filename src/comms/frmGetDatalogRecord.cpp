@@ -229,6 +229,11 @@ void frmGetDatalogRecord::cmdGetData_Click()
         cmdCancel_Click();
         return;
     }
+    // The call went during the request: what came is no page.
+    if (TransactionEnded(m_services)) {
+        setWaitCursor(false);
+        return;
+    }
     ReplaceChar(s.gReply, QChar(0), QLatin1Char(' '));
     if (m_text.size() > kTextLimit) {
         m_services.prompts().MsgBox(

@@ -104,6 +104,17 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
     const bool fullPause = expected == 0 || isModemCommand(command);
     const QByteArray bytes = toBytes(command);
 
+    // The call went (the far end hung up between two requests): a request now would only wait
+    // out its retries on a dead line, for a call the window has already reported gone.
+    if (comm.callLost()) {
+        reply.clear();
+        status = 4;
+        errorText = kTransactionEndedError;
+        s.gTransactionEnded = true;
+        s.gTransactionRunning = false;
+        return;
+    }
+
     int attempts = 0;
     for (;;) {
         comm.discardInBuffer();

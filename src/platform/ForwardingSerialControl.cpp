@@ -17,10 +17,13 @@ bool ForwardingSerialControl::setPortOpen(bool open)
         // The drop may detach the line itself; take it off first so it runs only once.
         auto drop = std::move(m_dropCall);
         m_line = nullptr;
+        m_callLost = true;
         m_dropCall = nullptr;
         if (drop)
             drop();
     }
+    if (open)
+        m_callLost = false;
     return m_port->setPortOpen(open);
 }
 
@@ -38,11 +41,13 @@ bool ForwardingSerialControl::attachCall(SerialControl& line, std::function<void
 {
     m_line = &line;
     m_dropCall = std::move(dropCall);
+    m_callLost = false;
     return true;
 }
 
 void ForwardingSerialControl::detachCall()
 {
+    m_callLost = m_callLost || m_line != nullptr;
     m_line = nullptr;
     m_dropCall = nullptr;
 }

@@ -38,6 +38,10 @@ public:
     bool attachCall(SerialControl& line, std::function<void()> dropCall) override;
     void detachCall() override;
     bool callAttached() const override { return m_line != nullptr; }
+    bool callLost() const override
+    {
+        return m_line ? m_line->callLost() : m_callLost && !m_port->portOpen();
+    }
 
 private:
     SerialControl& active() { return m_line ? *m_line : *m_port; }
@@ -45,6 +49,7 @@ private:
     std::unique_ptr<SerialControl> m_port;
     SerialControl* m_line = nullptr;
     std::function<void()> m_dropCall;
+    bool m_callLost = false;
 };
 
 }  // namespace kq

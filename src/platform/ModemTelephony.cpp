@@ -195,6 +195,8 @@ public:
         return m_t.takeData(m_t.deliverable());
     }
     bool carrierDetect() override { return m_t.CallConnected(); }
+    // The far end has gone and the window has been told (or is about to be).
+    bool callLost() const override { return m_t.m_phase == Phase::Ended; }
 
 private:
     ModemTelephony& m_t;

@@ -54,6 +54,9 @@ public:
     // Back to the control's own port without dropping anything; dropCall no longer runs.
     virtual void detachCall() {}
     virtual bool callAttached() const { return false; }
+    // True once the call that carried the requests has gone and the control's own port has
+    // not been opened since: nothing sent now can be answered.
+    virtual bool callLost() const { return false; }
 };
 
 }  // namespace kq
