@@ -356,6 +356,8 @@ void frmHostMode::cmdCancel_Click()
         // The modem command under way ends at once; the window closes after it.
         m_closePending = true;
         EndTransaction(m_services);
+        if (Tapi1)
+            Tapi1->EndLend();
         return;
     }
     if (waiting()) {

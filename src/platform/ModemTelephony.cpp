@@ -377,7 +377,10 @@ long ModemTelephony::AnswerCalls(SerialControl* comm)
         if (!m_answering)
             return 0;
         m_answering = false;
-        hangUp(false);
+        // While the initialisation string is still under way the modem is on hook: there is
+        // nothing to hang up, and a modem that has not answered it would only hold the close.
+        if (m_phase != Phase::AnswerInit)
+            hangUp(false);
         closePort();
         m_phase = Phase::Idle;
         return 0;
@@ -409,9 +412,14 @@ SerialControl* ModemTelephony::LendPort()
         // The initialisation string may reset what the borrower is about to set (an "&F" or
         // "Z" clears the auto-answer register): it is seen through first.
         m_busy = true;
+        m_lendWaiting = true;
+        m_lendEnded = false;
         waitResult(static_cast<int>(qMax<qint64>(0, m_deadline - m_clock.elapsedMs())));
+        const bool ended = m_lendEnded;
+        m_lendWaiting = false;
+        m_lendEnded = false;
         m_busy = false;
-        if (!m_port || m_phase != Phase::AnswerInit)
+        if (ended || !m_port || m_phase != Phase::AnswerInit)
             return nullptr;
         m_phase = Phase::Listening;
     }
@@ -429,6 +437,12 @@ SerialControl* ModemTelephony::LendPort()
     m_lent = true;
     m_lentOpened = idle;
     return m_port.get();
+}
+
+void ModemTelephony::EndLend()
+{
+    if (m_lendWaiting)
+        m_lendEnded = true;
 }
 
 void ModemTelephony::ReturnPort()
@@ -697,7 +711,7 @@ bool ModemTelephony::waitResult(int ms)
             if (r == ModemResult::Error)
                 return false;
         }
-        if (m_clock.elapsedMs() >= end || !m_port || !m_port->portOpen())
+        if (m_clock.elapsedMs() >= end || !m_port || !m_port->portOpen() || m_lendEnded)
             return false;
         wait(10);
     }

@@ -75,6 +75,7 @@ public:
     // Lent only while idle or listening for calls; opened for the loan when idle.
     SerialControl* LendPort() override;
     void ReturnPort() override;
+    void EndLend() override;
     void Poll() override;
 
     const std::vector<LineDevice>& devices() const { return m_devices; }
@@ -146,6 +147,8 @@ private:
     bool m_destroying = false;
     bool m_lent = false;        // the port is someone else's until ReturnPort()
     bool m_lentOpened = false;  // and was opened for the loan
+    bool m_lendWaiting = false;  // LendPort() is seeing the initialisation string through
+    bool m_lendEnded = false;    // and was asked to give up
     QTimer m_timer;
     int m_pollMs = 20;
 };

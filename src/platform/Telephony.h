@@ -123,6 +123,9 @@ public:
     // force. Answering, if on, resumes listening then. Nothing when it cannot be lent.
     virtual SerialControl* LendPort() { return nullptr; }
     virtual void ReturnPort() {}
+    // The borrower is leaving: a LendPort() still seeing the initialisation string through
+    // stops at once and lends nothing.
+    virtual void EndLend() {}
 
     // One poll step now; window events run it too. Tests and loops may call it directly.
     virtual void Poll() = 0;

@@ -296,8 +296,10 @@ TEST_F(HostModeTest, AnswersWithAnyInitStringAndAgainAfterHangupThenEnable)
             case First:
                 if (idleLine && form->gCounter == 10)
                     env.modem().incomingCall();
-                else if (form->Text1->text().contains(asLogged(page)) && idleLine)
-                    step = HungUp, form->cmdHangup->click();
+                else if (form->Text1->text().contains(asLogged(page)) && idleLine) {
+                    step = HungUp;
+                    form->cmdHangup->click();
+                }
                 break;
             case HungUp:
                 enableUsable = form->cmdEnable->isEnabled();
@@ -353,31 +355,38 @@ TEST_F(HostModeTest, SilentModemIsReportedAndNoWaitStarts)
 }
 
 // Exit and the close box end the auto-answer check to a silent modem at once, without an error
-// box, and the window closes.
+// box, and the window closes: while the modem's initialisation string is seen through as well
+// as during the check's own command.
 TEST_F(HostModeTest, ExitOrTheCloseBoxEndASilentAutoAnswerCheck)
 {
-    for (bool closeBox : {false, true}) {
-        SCOPED_TRACE(closeBox);
-        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
-        env.modem().faults().silent = true;
-        qint64 endedAt = -1;
-        script = [&] {
-            if (endedAt >= 0 || !env.state().gTransactionRunning)
-                return;
-            endedAt = env.clock().elapsedMs();
-            if (closeBox)
-                form->close();
-            else
-                form->cmdCancel->click();
-        };
-        runEnabled();
-        script = nullptr;
-        ASSERT_GE(endedAt, 0);
-        EXPECT_LT(env.clock().elapsedMs() - endedAt, 1000);
-        EXPECT_FALSE(form->isVisible());
-        EXPECT_FALSE(form->waiting());
-        env.modem().faults().silent = false;
-    }
+    for (bool duringInit : {true, false})
+        for (bool closeBox : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "duringInit " << duringInit << " closeBox " << closeBox);
+            form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+            env.modem().faults().silent = true;
+            qint64 endedAt = -1;
+            script = [&] {
+                const bool checking =
+                    form->Text1->text() == QStringLiteral("Checking Modem Auto Answer Status");
+                const bool now = duringInit ? checking && !env.state().gTransactionRunning
+                                            : env.state().gTransactionRunning;
+                if (endedAt >= 0 || !now)
+                    return;
+                endedAt = env.clock().elapsedMs();
+                if (closeBox)
+                    form->close();
+                else
+                    form->cmdCancel->click();
+            };
+            runEnabled();
+            script = nullptr;
+            ASSERT_GE(endedAt, 0);
+            EXPECT_LT(env.clock().elapsedMs() - endedAt, 1000);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_FALSE(form->waiting());
+            env.modem().faults().silent = false;
+        }
 }
 
 // The close box makes Exit's choice: while waiting it only ends the wait, which then hangs
