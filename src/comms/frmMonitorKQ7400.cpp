@@ -303,13 +303,18 @@ void frmMonitorKQ7400::updateCommands()
     mnuGetDLRecords->setEnabled(idle);
     mnuHangup->setEnabled(canHangUp);
     cmdGetSnapShot->setEnabled(idle && m_iHangUp == 0);
+    // A database window opened now would hold the hang-up's remaining steps, and the call, open
+    // until it closed.
+    for (QAction* a : {mnuDLDBViewEdit, mnuChartDatalogs, mnuCompactDB})
+        a->setEnabled(canHangUp);
     for (QAction* a : Toolbar1->actions()) {
         const QString key = a->data().toString().toUpper();
         if (key == QLatin1String("CONNECT"))
             a->setEnabled(canConnect);
         else if (key == QLatin1String("DATALOG"))
             a->setEnabled(idle);
-        else if (key == QLatin1String("HANGUP"))
+        else if (key == QLatin1String("HANGUP") || key == QLatin1String("VIEWDATABASE") ||
+                 key == QLatin1String("CHARTDATABASE"))
             a->setEnabled(canHangUp);
     }
 }

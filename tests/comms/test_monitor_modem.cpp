@@ -257,7 +257,8 @@ TEST_F(MonitorModemTest, AfterABusyLineConnectDialsAgainAtOnce)
     EXPECT_EQ(env.remotePanel().commands().back(), QByteArray(">(01 DL 000)\r\n"));
 }
 
-// Until the modem is back on hook nothing that uses the line starts; Exit pressed meanwhile
+// Until the modem is back on hook nothing that uses the line starts, nor a database window that
+// would hold the hang-up open; Exit pressed meanwhile
 // closes the window once the hang-up is done.
 TEST_F(MonitorModemTest, NothingUsesTheLineWhileAHangUpRuns)
 {
@@ -283,7 +284,8 @@ TEST_F(MonitorModemTest, NothingUsesTheLineWhileAHangUpRuns)
         acted = true;
         lineFree = !m.mnuConnect->isEnabled() && !m.cmdGetSnapShot->isEnabled() &&
                    !m.mnuGetDLRecords->isEnabled() && !m.mnuEditConfig->isEnabled() &&
-                   !m.mnuHangup->isEnabled();
+                   !m.mnuHangup->isEnabled() && !m.mnuDLDBViewEdit->isEnabled() &&
+                   !m.mnuChartDatalogs->isEnabled() && !m.mnuCompactDB->isEnabled();
         m.mnuConnect_Click();
         m.cmdGetSnapShot_Click();
         m.mnuHangup_Click();
