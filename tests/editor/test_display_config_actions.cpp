@@ -212,6 +212,19 @@ TEST(DisplayConfigPrint, EachCopyIsAJobWithTheFrameOnEveryPage)
     EXPECT_EQ(sheet.sbDisplayConfig->panelText(1), kSelectOption);
 }
 
+namespace {
+
+// What the printer dialog answers when the user prints to a file.
+PrinterChoice fileChoice(const QString& file)
+{
+    PrinterChoice choice;
+    choice.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    choice.printer->setOutputFileName(file);
+    return choice;
+}
+
+}  // namespace
+
 // Printed with the dialog's own printer: the output file and orientation chosen there are what
 // the job uses, and both copies land in that one file.
 TEST(DisplayConfigPrint, PrintsIntoTheFileTheDialogNamed)
@@ -221,10 +234,8 @@ TEST(DisplayConfigPrint, PrintsIntoTheFileTheDialogNamed)
     frmDisplayConfig sheet(env.services());
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("sheet.pdf"));
-    PrinterChoice choice;
+    PrinterChoice choice = fileChoice(file);
     choice.copies = 2;
-    choice.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    choice.printer->setOutputFileName(file);
     choice.printer->setPageOrientation(QPageLayout::Landscape);
     env.prompts().expectPrinter(choice);
     sheet.Command1_Click(0);
@@ -248,10 +259,8 @@ TEST(DisplayConfigPrint, AFileThatCannotBeWrittenIsReported)
     load(env, fixture(kPrintFixture));
     frmDisplayConfig sheet(env.services());
     QTemporaryDir out;
-    PrinterChoice choice;
-    choice.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    choice.printer->setOutputFileName(out.filePath(QStringLiteral("no-such-folder/sheet.pdf")));
-    env.prompts().expectPrinter(choice);
+    env.prompts().expectPrinter(
+        fileChoice(out.filePath(QStringLiteral("no-such-folder/sheet.pdf"))));
     env.prompts().expectMsgBox(QStringLiteral("The printer could not be started."));
     sheet.Command1_Click(0);
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("Print Error"));

@@ -143,15 +143,17 @@ protected:
     std::unique_ptr<Step> step;
 };
 
+// A way the user leaves a box or reaches Save.
+struct Route
+{
+    const char* name;
+    std::function<void(Step&)> act;
+};
+
 }  // namespace
 
 TEST_F(EditorKitTest, EveryRouteOutOfARefusedBoxShowsOneMessageAndStoresNothing)
 {
-    struct Route
-    {
-        const char* name;
-        std::function<void(Step&)> act;
-    };
     const Route routes[] = {
         {"Tab", [](Step& s) { QTest::keyClick(s.a, Qt::Key_Tab); }},
         {"click on another box", [](Step& s) { QTest::mouseClick(s.b, Qt::LeftButton); }},
@@ -174,11 +176,6 @@ TEST_F(EditorKitTest, EveryRouteOutOfARefusedBoxShowsOneMessageAndStoresNothing)
 // whichever way Save is reached.
 TEST_F(EditorKitTest, TextDroppedOnABoxIsCheckedBeforeSave)
 {
-    struct Route
-    {
-        const char* name;
-        std::function<void(Step&)> act;
-    };
     const Route routes[] = {
         {"Space on Save", [](Step& s) { QTest::keyClick(s.save, Qt::Key_Space); }},
         {"click on Save", [](Step& s) { QTest::mouseClick(s.save, Qt::LeftButton); }},
