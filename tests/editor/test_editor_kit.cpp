@@ -115,6 +115,13 @@ public:
     int ctrlL = 0;
 };
 
+// A way the user leaves a box or reaches Save.
+struct Route
+{
+    const char* name;
+    std::function<void(Step&)> act;
+};
+
 class EditorKitTest : public ::testing::Test
 {
 protected:
@@ -139,16 +146,22 @@ protected:
         QTest::keyClicks(step->a, QStringLiteral("5"));
     }
 
+    // The route ends in box a's one refusal: nothing stored, the focus back in a.
+    void expectRefusedByA(const Route& route);
+
     TestEnv env;
     std::unique_ptr<Step> step;
 };
 
-// A way the user leaves a box or reaches Save.
-struct Route
+void EditorKitTest::expectRefusedByA(const Route& route)
 {
-    const char* name;
-    std::function<void(Step&)> act;
-};
+    env.prompts().expectMsgBox(QStringLiteral("refused a"));
+    route.act(*step);
+    QTest::qWait(150);  // an animated click would land by now
+    EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
+    EXPECT_EQ(step->saved, 0) << route.name;
+    EXPECT_TRUE(step->a->hasFocus()) << route.name;
+}
 
 }  // namespace
 
@@ -163,12 +176,7 @@ TEST_F(EditorKitTest, EveryRouteOutOfARefusedBoxShowsOneMessageAndStoresNothing)
     };
     for (const Route& route : routes) {
         refuseA();
-        env.prompts().expectMsgBox(QStringLiteral("refused a"));
-        route.act(*step);
-        QTest::qWait(150);  // an animated click would land by now
-        EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
-        EXPECT_EQ(step->saved, 0) << route.name;
-        EXPECT_TRUE(step->a->hasFocus()) << route.name;
+        expectRefusedByA(route);
     }
 }
 
@@ -187,12 +195,7 @@ TEST_F(EditorKitTest, TextDroppedOnABoxIsCheckedBeforeSave)
         step->a->clear();
         DropText(step->a, QStringLiteral("5"));
         ASSERT_EQ(step->a->text(), QStringLiteral("5")) << route.name;
-        env.prompts().expectMsgBox(QStringLiteral("refused a"));
-        route.act(*step);
-        QTest::qWait(150);  // an animated click would land by now
-        EXPECT_TRUE(env.prompts().allAnswered()) << route.name;
-        EXPECT_EQ(step->saved, 0) << route.name;
-        EXPECT_TRUE(step->a->hasFocus()) << route.name;
+        expectRefusedByA(route);
         step->a->setText(QStringLiteral("50"));
     }
 }
