@@ -108,15 +108,11 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
     // out its retries on a dead line, for a call the window has already reported gone.
     if (comm.callLost()) {
         reply.clear();
-        status = 4;
-        errorText = kTransactionEndedError;
         s.gTransactionEnded = true;
-        s.gTransactionRunning = false;
-        return;
     }
 
     int attempts = 0;
-    for (;;) {
+    while (!s.gTransactionEnded) {
         comm.discardInBuffer();
         comm.discardOutBuffer();
         comm.output(bytes);
@@ -141,8 +137,6 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
         if (!going) {
             // Whatever came is handed back, but the request counts as failed: it was cut short.
             reply = fromBytes(comm.input());
-            status = 4;
-            errorText = kTransactionEndedError;
             break;
         }
         if (cycles >= kReceiveCycles) {
@@ -161,6 +155,10 @@ void SendDeviceCommand(Services& services, const QString& command, QString& repl
         ++attempts;
         if (status == 0)
             break;
+    }
+    if (s.gTransactionEnded) {
+        status = 4;
+        errorText = kTransactionEndedError;
     }
     s.gTransactionRunning = false;
 }
