@@ -148,6 +148,12 @@ int FirstRefusedChar(const QString& text, const QString& refused)
     return 0;
 }
 
+QChar FirstInvalidLabelChar(const QString& text, const QString& invalidChars)
+{
+    const int position = FirstRefusedChar(text, invalidChars);
+    return position > 0 ? text[position - 1] : QChar();
+}
+
 void ReplaceChar(QString& text, QChar oldChar, QChar newChar)
 {
     text.replace(oldChar, newChar);

@@ -75,6 +75,9 @@ bool IsFileOrDeviceChar(QChar c);
 // 1-based position of the first character of text that a box reaching a file or the device
 // refuses: one of refused (such as gInvalidChars) or one above 255; 0 when there is none.
 int FirstRefusedChar(const QString& text, const QString& refused = {});
+// That character itself (a device label's: invalidChars is gInvalidChars); a null character
+// when there is none.
+QChar FirstInvalidLabelChar(const QString& text, const QString& invalidChars = {});
 
 // Latin-1 conversions for file and device text.
 inline QByteArray toBytes(const QString& text)

@@ -94,15 +94,9 @@ std::vector<std::pair<int, int>> fixedFields(int row, int channelLimit, bool new
     return fields;
 }
 
-QString quoted(const QString& text)
+QString quoted(QChar c)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString uncarriedChar(const QString& text)
-{
-    const int position = FirstRefusedChar(text);
-    return position > 0 ? text.mid(position - 1, 1) : QString();
+    return QLatin1Char('"') + c + QLatin1Char('"');
 }
 
 void storeSlices(ProgramTable& t, int row, const QString& line,
@@ -210,7 +204,7 @@ QByteArray ProgramFileBytes(Services& services)
 
 QString ProgramFileFault(const AppState& s)
 {
-    if (const QString c = uncarriedChar(s.gUserComments); !c.isEmpty())
+    if (const QChar c = FirstInvalidLabelChar(s.gUserComments); !c.isNull())
         return QStringLiteral("The comments hold the character ") + quoted(c) +
                QStringLiteral(", which a program file cannot hold.");
 
@@ -234,7 +228,7 @@ QString ProgramFileFault(const AppState& s)
                                          : QStringLiteral(" characters")) +
                        QStringLiteral(" where ") + QString::number(width) +
                        (width == 1 ? QStringLiteral(" belongs.") : QStringLiteral(" belong."));
-            if (const QString c = uncarriedChar(cell); !c.isEmpty())
+            if (const QChar c = FirstInvalidLabelChar(cell); !c.isNull())
                 return field + QStringLiteral(" holds the character ") + quoted(c) +
                        QStringLiteral(", which a program file cannot hold.");
         }

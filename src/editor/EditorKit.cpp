@@ -51,12 +51,6 @@ bool IsLabelKeyChar(QChar c)
            QStringLiteral(" #%+-./").contains(c);
 }
 
-QChar FirstInvalidLabelChar(const QString& text, const QString& invalidChars)
-{
-    const int position = FirstRefusedChar(text, invalidChars);
-    return position > 0 ? text[position - 1] : QChar();
-}
-
 void ShowInvalidCharacter(Services& services, QChar c)
 {
     services.prompts().MsgBox(QStringLiteral("Invalid Character - ") + c +

@@ -29,9 +29,6 @@ bool IsSwitchedOn(const QWidget* field);
 
 // Characters a label or heading may hold as typed: digits, letters, the blank and "#%+-./".
 bool IsLabelKeyChar(QChar c);
-// The first character of text that a device label refuses (one of invalidChars, or one a file
-// or the device cannot carry); a null character when there is none.
-QChar FirstInvalidLabelChar(const QString& text, const QString& invalidChars);
 // "Invalid Character - x - Cannot use this Character!", titled "Invalid Character".
 void ShowInvalidCharacter(Services& services, QChar c);
 
