@@ -290,9 +290,6 @@ DatalogDatabase::FileHeader DatalogDatabase::readHeader(const QString& path)
     return FileHeader::Ours;
 }
 
-namespace {
-}  // namespace
-
 const std::array<DatalogField, DatalogRecord::kFieldCount>& DatalogRecord::fields()
 {
     return kFields;
