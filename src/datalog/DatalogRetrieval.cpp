@@ -82,7 +82,9 @@ bool IsRecordPage(const QString& reply, int record)
             ++i;
             continue;
         }
-        if ((c < 0x20 || c > 0x7E) && c != 0)
+        // Labels and the report heading may hold letters of codes 128-255; the rest of the C0
+        // set and DEL are line noise.
+        if ((c < 0x20 && c != 0) || c == 0x7F || c > 0xFF)
             return false;
     }
     const DatalogReply page = DatalogReply::parse(reply);

@@ -10,8 +10,8 @@ class Services;
 // that is not a number stored as "-9999".
 DatalogRecord RecordFromPage(const QString& page);
 
-// Whether a reply is the page of record number `record`: at most 512 characters of printable
-// ASCII text in CR LF lines (NULs read as blanks), a date and time on line 3 that read as such,
+// Whether a reply is the page of record number `record`: at most 512 characters of text in
+// CR LF lines (codes 128-255 are letters, NULs read as blanks, other control codes refused), a date and time on line 3 that read as such,
 // and, where line 2 holds a number, the number asked for. Anything else is garbled, cut or meant
 // for another request.
 bool IsRecordPage(const QString& reply, int record);

@@ -11,15 +11,32 @@
 #include <frmtblDatalogs.h>
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace kq;
 using namespace kq::test;
 
+// A panel's heading and labels may hold letters of codes 128-255; it echoes them in every page.
 TEST(RetrievalEndToEnd, LogsTheDevicesRecordsOverAPseudoTerminal)
 {
-    SimProcess sim(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--records"), QStringLiteral("3")});
+    const QByteArray heading = QByteArrayLiteral("ESTACI\xD3N N\xBA 3");
+    const QByteArray label = QByteArrayLiteral("TEMP \xB0" "F");
+    QFile shipped(QStringLiteral(KQ_DATA_DIR "/default.pgm"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray program = shipped.readAll();
+    program.replace(">(122PKQ-7400 DATALOG      ", ">(122P" + heading.leftJustified(21, ' '));
+    program.replace(">(116PFxSPEED      ", ">(116PFx" + label.leftJustified(11, ' '));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("accents.pgm")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(program);
+    file.close();
+
+    SimProcess sim(QStringLiteral(KQ_SIM_PATH), {QStringLiteral("--records"), QStringLiteral("3"),
+                                                 QStringLiteral("--program"), file.fileName()});
     ASSERT_FALSE(sim.terminal().isEmpty()) << "no terminal path printed";
 
     RealSerialEnv env;
@@ -44,6 +61,8 @@ TEST(RetrievalEndToEnd, LogsTheDevicesRecordsOverAPseudoTerminal)
         EXPECT_EQ((*r)[DatalogRecord::kRecord],
                   QStringLiteral("RECORD ") + DatalogRetrieval::selector(i + 1));
         EXPECT_EQ((*r)[DatalogRecord::kDate], QStringLiteral("09/18/2001"));
+        EXPECT_EQ((*r)[DatalogRecord::kSite], QString::fromLatin1(heading));
+        EXPECT_EQ((*r)[DatalogRecord::kFirstChannel], QString::fromLatin1(label));
         EXPECT_NE((*r)[7], QStringLiteral("-9999"));
     }
 }
