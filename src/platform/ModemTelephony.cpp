@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <utility>
 
 namespace kq {
 
@@ -327,6 +328,7 @@ bool ModemTelephony::openPort(long& failure)
     m_port->discardInBuffer();
     m_lineBuffer.clear();
     m_data.clear();
+    m_readOut.clear();
     m_dropped = false;
     startTimer();
     return true;
@@ -344,6 +346,7 @@ void ModemTelephony::closePort()
     }
     m_lineBuffer.clear();
     m_data.clear();
+    m_readOut.clear();
     m_dropped = false;
 }
 
@@ -591,9 +594,10 @@ void ModemTelephony::connected(SerialControl* comm)
     m_dropped = false;
     m_carrierSeen = m_port->carrierDetect();
     // What came after the CONNECT line is the call's first data.
-    m_data = m_lineBuffer;
-    m_lineBuffer.clear();
+    m_data.clear();
+    m_readOut.clear();
     m_lastDataMs = m_clock.elapsedMs();
+    takeCallData(std::exchange(m_lineBuffer, {}));
     m_comm = comm;
     m_attached = false;
     if (comm) {
@@ -625,11 +629,26 @@ void ModemTelephony::pull()
             m_lineBuffer.remove(0, m_lineBuffer.size() - 4096);
         return;
     }
-    const qsizetype searchFrom = qMax<qsizetype>(0, m_data.size() - (kNoCarrier.size() - 1));
+    takeCallData(in);
+}
+
+void ModemTelephony::takeCallData(const QByteArray& in)
+{
+    if (in.isEmpty())
+        return;
+    // The modem's text may come in any number of reads; its start may even have been read
+    // out already when the line stalled in the middle of it. It is looked for across what was
+    // read out last, what waits and what came.
+    const qsizetype kept = m_data.size();
     m_data += (m_skipLf && in.startsWith('\n')) ? in.mid(1) : in;
     m_skipLf = false;
     m_lastDataMs = m_clock.elapsedMs();
-    const qsizetype at = m_data.indexOf(kNoCarrier, searchFrom);
+    qsizetype at = -1;
+    if (!m_readOut.isEmpty() &&
+        (m_readOut + m_data.left(kNoCarrier.size() - 1)).indexOf(kNoCarrier) >= 0)
+        at = 0;
+    else
+        at = m_data.indexOf(kNoCarrier, qMax<qsizetype>(0, kept - (kNoCarrier.size() - 1)));
     if (at >= 0) {
         m_data.truncate(at);
         m_dropped = true;
@@ -669,8 +688,9 @@ int ModemTelephony::deliverable() const
     const auto size = static_cast<int>(m_data.size());
     if (m_dropped)
         return size;
-    // A tail that may be the start of "NO CARRIER" waits a moment for the rest.
-    for (qsizetype len = qMin(m_data.size(), kNoCarrier.size() - 1); len >= 3; --len) {
+    // A tail that may be the start of "NO CARRIER", its line break alone included, waits a
+    // moment for the rest.
+    for (qsizetype len = qMin(m_data.size(), kNoCarrier.size() - 1); len >= 1; --len) {
         if (m_data.endsWith(kNoCarrier.left(len))) {
             if (m_clock.elapsedMs() - m_lastDataMs < kHoldBackMs)
                 return size - static_cast<int>(len);
@@ -684,6 +704,7 @@ QByteArray ModemTelephony::takeData(int count)
 {
     const QByteArray taken = m_data.left(count);
     m_data.remove(0, count);
+    m_readOut = (m_readOut + taken).right(kNoCarrier.size() - 1);
     return taken;
 }
 
@@ -752,6 +773,7 @@ long ModemTelephony::hangUp(bool fromComm)
     m_attached = false;
     m_comm = nullptr;
     m_data.clear();
+    m_readOut.clear();
     m_dropped = false;
     m_lineBuffer.clear();
     if (m_answering) {

@@ -111,6 +111,8 @@ private:
     // Reads what the modem sent: into the call's data while connected, else into the
     // command-state text that nextLine() takes apart.
     void pull();
+    // Adds what came during a call to its data, up to the modem's "NO CARRIER" if it is there.
+    void takeCallData(const QByteArray& in);
     std::optional<QByteArray> nextLine();
     int deliverable() const;
     QByteArray takeData(int count);
@@ -135,6 +137,7 @@ private:
     QByteArray m_lineBuffer;  // command-state text not yet a whole line
     bool m_skipLf = false;    // the last line ended with a CR whose LF is still to come
     QByteArray m_data;        // call data not yet read through Comm1
+    QByteArray m_readOut;     // the last bytes read out of it, where that text may have begun
     qint64 m_lastDataMs = 0;
     bool m_dropped = false;  // the call ended; m_data is what came before
     qint64 m_dropMs = 0;

@@ -1,5 +1,6 @@
 #include <ModemEnv.h>
 #include <ModemTelephony.h>
+#include <NoDeviceSerial.h>
 #include <QtSerialControl.h>
 #include <SerialLink.h>
 
@@ -11,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace kq;
 using namespace kq::test;
@@ -439,6 +441,83 @@ TEST(ModemDrops, FoundByTheTextOrByTheCarrierLine)
         });
         EXPECT_EQ(seen, (std::vector<Ev>{{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
                                          kIdle}));
+    }
+}
+
+// A modem port whose bytes arrive read by read as the test feeds them.
+class FedPort : public NoDeviceSerial
+{
+public:
+    bool setPortOpen(bool open) override { return m_open = open, true; }
+    bool portOpen() const override { return m_open; }
+    int inBufferCount() override { return static_cast<int>(m_in.size()); }
+    void discardInBuffer() override { m_in.clear(); }
+    QByteArray input() override { return std::exchange(m_in, {}); }
+    void feed(const QByteArray& bytes) { m_in += bytes; }
+
+private:
+    bool m_open = false;
+    QByteArray m_in;
+};
+
+// A serial line splits the modem's text at any byte, and may stall in the middle of it.
+TEST(ModemDrops, FoundHoweverTheModemsTextIsSplitAcrossReads)
+{
+    ModemEnv env;
+    SerialControl& comm = env.services().Comm1();
+    const QByteArray report = QByteArrayLiteral("ALARM 10 HIGH TEMP\r\n");
+    const QByteArray end = QByteArrayLiteral("\r\nNO CARRIER\r\n");
+    LineDevice device;
+    device.name = ModemEnv::kDeviceName;
+    for (const int gapMs : {5, 2000}) {
+        for (qsizetype split = 0; split <= end.size(); ++split) {
+            SCOPED_TRACE(::testing::Message() << "split at " << split << ", gap " << gapMs);
+            FedPort* port = nullptr;
+            ModemTelephony tapi(env.clock(), {device},
+                                [&](const LineDevice&) {
+                                    auto p = std::make_unique<FedPort>();
+                                    port = p.get();
+                                    return p;
+                                });
+            tapi.setPollInterval(0);
+            std::vector<Ev> seen;
+            QObject::connect(&tapi, &Telephony::CallState, [&](long s, long p) {
+                seen.push_back({s, p});
+            });
+            // Read as host mode reads: whatever may be taken, as often as it can.
+            QByteArray log;
+            const auto read = [&](int ms) {
+                env.clock().waitUntil(ms, [&] {
+                    log += comm.input();
+                    return false;
+                });
+            };
+            ASSERT_EQ(tapi.AnswerCalls(&comm), 0);
+            port->feed("\r\nOK\r\n\r\nRING\r\n\r\nCONNECT 9600\r\n");
+            read(5);
+            ASSERT_TRUE(tapi.CallConnected());
+            seen.clear();
+
+            port->feed(report + end.left(split));
+            read(gapMs);
+            port->feed(end.mid(split));
+            read(100);
+            EXPECT_EQ(seen, (std::vector<Ev>{
+                                {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL}, kIdle}));
+            // Only a line stalled for longer than the hold-back lets the start of the text out.
+            if (gapMs < ModemTelephony::kHoldBackMs)
+                EXPECT_EQ(log, report);
+            else
+                EXPECT_TRUE(log.startsWith(report) && !log.contains("CARRIER")) << log.data();
+
+            // The next call's texts are the modem's again, not the call's data.
+            tapi.HangUp();
+            seen.clear();
+            port->feed("\r\nRING\r\n");
+            read(5);
+            EXPECT_EQ(seen, (std::vector<Ev>{{LINECALLSTATE_OFFERING, 0}}));
+            EXPECT_EQ(tapi.AnswerCalls(nullptr), 0);
+        }
     }
 }
 
