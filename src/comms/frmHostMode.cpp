@@ -25,6 +25,8 @@ const QString kOff = QStringLiteral("OFF");
 const QString kCheckingText = QStringLiteral("Checking Modem Auto Answer Status");
 const QString kSettingText = QStringLiteral("Setting Modem to Auto Answer Mode");
 const QString kInvalidModem = QStringLiteral("Invalid Modem Selection");
+const QString kSwitchOn = QStringLiteral("ATS0=1");
+const QString kSwitchOff = QStringLiteral("ATS0=0");
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -165,6 +167,10 @@ bool frmHostMode::sendAutoAnswer(const QString& command, QString& reply)
         s.gErrorText = kRetryError;
         return false;
     }
+    // Once the command is on its way the modem acts on it, even if the wait for its answer is
+    // ended: from then on auto-answer may be on, and leaving must switch it off.
+    if (command == kSwitchOn)
+        m_autoAnswerMayBeOn = true;
     // The modem's own port carries the command through the ordinary transaction.
     SerialControl& comm = m_services.Comm1();
     comm.attachCall(*port, {});
@@ -193,6 +199,7 @@ bool frmHostMode::CheckAutoAnswer(int want)
     }
     Text2->setText(reply.contains(QLatin1String("000")) ? kOff : kOn);
     Text2->repaint();
+    m_autoAnswerMayBeOn = false;
 
     const bool switchOn = Text2->text() == kOff && want == 0;
     const bool switchOff = Text2->text() == kOn && want == 1;
@@ -200,7 +207,7 @@ bool frmHostMode::CheckAutoAnswer(int want)
         showStatus(kSettingText);
         Text1->setText(kSettingText);
         Text1->repaint();
-        if (sendAutoAnswer(switchOn ? QStringLiteral("ATS0=1") : QStringLiteral("ATS0=0"), reply) &&
+        if (sendAutoAnswer(switchOn ? kSwitchOn : kSwitchOff, reply) &&
             InCount2(reply, QStringLiteral("OK")) > 0)
             Text2->setText(switchOn ? kOn : kOff);
     }
@@ -209,12 +216,13 @@ bool frmHostMode::CheckAutoAnswer(int want)
 
 void frmHostMode::autoAnswerOffQuietly()
 {
-    if (Text2->text() != kOn)
+    if (Text2->text() != kOn && !m_autoAnswerMayBeOn)
         return;
     QString reply;
-    if (sendAutoAnswer(QStringLiteral("ATS0=0"), reply) &&
-        InCount2(reply, QStringLiteral("OK")) > 0)
+    if (sendAutoAnswer(kSwitchOff, reply) && InCount2(reply, QStringLiteral("OK")) > 0) {
         Text2->setText(kOff);
+        m_autoAnswerMayBeOn = false;
+    }
 }
 
 void frmHostMode::cmdEnable_Click()

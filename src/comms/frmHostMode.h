@@ -93,6 +93,8 @@ private:
     Services& m_services;
     bool m_busy = false;
     bool m_closePending = false;
+    // "ATS0=1" went out and its "OK" was not seen (the user left meanwhile, say).
+    bool m_autoAnswerMayBeOn = false;
 };
 
 // The host-mode report as printed: the title line, empty lines, then the log exactly.

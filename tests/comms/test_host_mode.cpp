@@ -389,6 +389,46 @@ TEST_F(HostModeTest, ExitOrTheCloseBoxEndASilentAutoAnswerCheck)
         }
 }
 
+// Once "ATS0=1" has gone out the modem switches auto-answer on, whether or not its "OK" is
+// waited for: leaving at that moment, by Exit or the close box, at the first Enable or at an
+// Enable within the running wait, still switches it off.
+TEST_F(HostModeTest, LeavingWhileAutoAnswerIsSwitchedOnSwitchesItOff)
+{
+    for (bool again : {false, true})
+        for (bool closeBox : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "again " << again << " closeBox " << closeBox);
+            form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+            const qsizetype before = lines().size();
+            bool reEnabled = false;
+            bool left = false;
+            script = [&] {
+                const QList<QByteArray> sent = lines().mid(before);
+                const auto ons = sent.count("ATS0=1");
+                const bool running = env.state().gTransactionRunning;
+                if (again && !reEnabled && form->waiting() && ons == 1 && !running) {
+                    reEnabled = true;
+                    QTimer::singleShot(0, form.get(), [this] {
+                        form->cmdHangup->click();
+                        form->cmdEnable->click();
+                    });
+                } else if (!left && ons == (again ? 2 : 1) && running &&
+                           sent.last() == "ATS0=1") {
+                    left = true;
+                    if (closeBox)
+                        form->close();
+                    else
+                        form->cmdCancel->click();
+                }
+            };
+            runEnabled();
+            script = nullptr;
+            EXPECT_TRUE(left);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(lines().mid(before).last(), QByteArray("ATS0=0"));
+            EXPECT_EQ(env.modem().modem().reg(0), 0);
+        }
+}
+
 // The close box makes Exit's choice: while waiting it only ends the wait, which then hangs
 // up and closes the window; while idle it closes the window.
 TEST_F(HostModeTest, CloseBoxEndsTheWaitOrTheWindow)
