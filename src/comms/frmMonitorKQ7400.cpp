@@ -303,19 +303,19 @@ void frmMonitorKQ7400::updateCommands()
     mnuGetDLRecords->setEnabled(idle);
     mnuHangup->setEnabled(canHangUp);
     cmdGetSnapShot->setEnabled(idle && m_iHangUp == 0);
-    // A database window opened now would hold the hang-up's remaining steps, and the call, open
-    // until it closed.
+    // A database window's modal loop would run inside the dial, snapshot or hang-up under way
+    // and hold it, and the call, until the window closed: they wait until the line is free.
     for (QAction* a : {mnuDLDBViewEdit, mnuChartDatalogs, mnuCompactDB})
-        a->setEnabled(canHangUp);
+        a->setEnabled(idle);
     for (QAction* a : Toolbar1->actions()) {
         const QString key = a->data().toString().toUpper();
         if (key == QLatin1String("CONNECT"))
             a->setEnabled(canConnect);
-        else if (key == QLatin1String("DATALOG"))
-            a->setEnabled(idle);
-        else if (key == QLatin1String("HANGUP") || key == QLatin1String("VIEWDATABASE") ||
-                 key == QLatin1String("CHARTDATABASE"))
+        else if (key == QLatin1String("HANGUP"))
             a->setEnabled(canHangUp);
+        else if (key == QLatin1String("DATALOG") || key == QLatin1String("VIEWDATABASE") ||
+                 key == QLatin1String("CHARTDATABASE"))
+            a->setEnabled(idle);
     }
 }
 
@@ -679,6 +679,8 @@ void frmMonitorKQ7400::mnuEditConfig_Click()
 
 void frmMonitorKQ7400::mnuDLDBViewEdit_Click()
 {
+    if (m_busy != Busy::None)
+        return;
     // The record form ends this hourglass once it has loaded; without one it ends here.
     const HandedWaitCursor hourglass(m_services);
     if (m_services.windows.frmtblDatalogs)
@@ -697,7 +699,8 @@ void frmMonitorKQ7400::mnuCompactDB_Click()
 
 void frmMonitorKQ7400::openWindow(const WindowOpeners::Opener& opener)
 {
-    if (opener)
+    // Every window opened here is modal: none may open inside a wait on the line.
+    if (opener && m_busy == Busy::None)
         opener(m_services, this);
 }
 

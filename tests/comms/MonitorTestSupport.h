@@ -5,11 +5,13 @@
 #include <frmMonitorKQ7400.h>
 #include <frmProperties.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <ostream>
 
@@ -71,6 +73,16 @@ private:
     QStringList m_names;
     int m_index = -1;
 };
+
+// The monitor's toolbar button of that key.
+inline QAction* toolbarButton(const frmMonitorKQ7400& m, const char* key)
+{
+    for (QAction* a : m.Toolbar1->actions()) {
+        if (a->data().toString() == QLatin1String(key))
+            return a;
+    }
+    return nullptr;
+}
 
 // Answers the next connection dialog with answer once it is on screen.
 inline void whenPropertiesShown(std::function<void(frmProperties&)> answer)

@@ -304,6 +304,53 @@ TEST_F(MonitorModemTest, NothingUsesTheLineWhileAHangUpRuns)
     EXPECT_TRUE(env.services().port().portOpen());
 }
 
+// A database window's modal loop would hold a dial or snapshot under way until it closed: while
+// the monitor dials or reads, those commands are greyed and open nothing, and are usable again
+// once it is free.
+TEST_F(MonitorModemTest, DatabaseWindowsWaitWhileTheMonitorDialsOrReads)
+{
+    int opened = 0;
+    WindowOpeners& w = env.services().windows;
+    w.frmChartDatalogs = [&](Services&, QWidget*) { ++opened; };
+    w.frmCompactDB = [&](Services&, QWidget*) { ++opened; };
+    w.frmtblDatalogs = [&](Services&, QWidget*, bool) { ++opened; };
+
+    WatchedMonitor m(env.services());
+    m.show();
+    const QList<QAction*> commands{m.mnuDLDBViewEdit, m.mnuChartDatalogs, m.mnuCompactDB,
+                                   toolbarButton(m, "ViewDatabase"),
+                                   toolbarButton(m, "ChartDataBase")};
+    bool greyedDialling = false;
+    bool greyedReading = false;
+    env.clock().onEvents = [&] {
+        const bool dialling = env.state().gPlacingCall == 1;
+        const bool reading = !m.statuses.isEmpty() && m.statuses.last() == kGetting;
+        if (!dialling && !reading)
+            return;
+        bool greyed = true;
+        for (QAction* a : commands) {
+            greyed = greyed && !a->isEnabled();
+            a->trigger();
+        }
+        m.mnuDLDBViewEdit_Click();
+        m.mnuChartDatalogs_Click();
+        m.mnuCompactDB_Click();
+        (dialling ? greyedDialling : greyedReading) = greyed;
+    };
+    dial(m);
+    env.clock().onEvents = nullptr;
+
+    ASSERT_EQ(m.iHangUp(), 0);
+    EXPECT_TRUE(greyedDialling);
+    EXPECT_TRUE(greyedReading);
+    EXPECT_EQ(opened, 0);
+    for (QAction* a : commands) {
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+    }
+    EXPECT_EQ(opened, 5);
+}
+
 TEST_F(MonitorModemTest, ANumberThatCannotBeDialledIsNotDialled)
 {
     for (const char* number : {"555;1234", "none", ""}) {

@@ -51,15 +51,6 @@ protected:
         m.mnuConnect_Click();
     }
 
-    QAction* toolbarButton(WatchedMonitor& m, const char* key)
-    {
-        for (QAction* a : m.Toolbar1->actions()) {
-            if (a->data().toString() == QLatin1String(key))
-                return a;
-        }
-        return nullptr;
-    }
-
     DeviceEnv env;
 };
 
