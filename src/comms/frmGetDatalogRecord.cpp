@@ -272,6 +272,7 @@ void frmGetDatalogRecord::cmsGet100DL_Click()
     Text1->repaint();
     setBusy(true);
     setWaitCursor(true);
+    m_services.state.gRetrievalFailed = false;
     if (m_services.windows.frmtblDatalogs)
         m_services.windows.frmtblDatalogs(m_services, this, true);
     setWaitCursor(false);
@@ -280,6 +281,9 @@ void frmGetDatalogRecord::cmsGet100DL_Click()
         cmdCancel_Click();
         return;
     }
+    // The error box has said why; nothing here claims the run completed.
+    if (m_services.state.gRetrievalFailed)
+        return;
     setText(QStringLiteral("Database Operation Completed."));
     Text1->repaint();
 }

@@ -74,6 +74,9 @@ struct AppState
     std::array<QString, 51> gRecordFields;
     int gDatalogViewOpen = 0;
     int gIndex = 0;
+    // Set by the record form when its retrieval ended on an error box (link, database, a record
+    // already stored) or could not start: the viewer then claims no completion.
+    bool gRetrievalFailed = false;
 
     // Modem calls: set by the dial and the call events, read by the waits.
     bool gbCallConnected = false;

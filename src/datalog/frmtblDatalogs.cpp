@@ -227,6 +227,9 @@ void frmtblDatalogs::Form_Activate()
 {
     if (m_unloaded)
         return;
+    // A retrieval counts as failed until it has run to an end of its own.
+    if (OK)
+        m_services.state.gRetrievalFailed = true;
     m_db = OpenDatalogDatabase(m_services);
     if (!m_db) {
         unload();
@@ -265,7 +268,10 @@ void frmtblDatalogs::GetDatabaseRecords()
 {
     m_retrieving = true;
     DatalogRetrieval job(m_services, *m_db, *this);
-    job.run();
+    using End = DatalogRetrieval::End;
+    const End end = job.run();
+    m_services.state.gRetrievalFailed =
+        end == End::LinkError || end == End::DatabaseError || end == End::Duplicate;
     m_retrieving = false;
 }
 

@@ -3,9 +3,11 @@
 #include <DatalogRetrieval.h>
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
+#include <frmGetDatalogRecord.h>
 #include <frmtblDatalogs.h>
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QPushButton>
 
 using namespace kq;
@@ -308,6 +310,49 @@ TEST_F(RetrievalTest, OtherDatabaseErrorsShowTheirDescriptionAndStop)
     EXPECT_EQ(env.prompts().last().title, kAppTitle);
     EXPECT_EQ(requested(), selectors(1, 1));
     EXPECT_EQ(stored(), 0);
+}
+
+// The viewer's Log 100 claims completion only after a run that no error box ended.
+TEST_F(RetrievalTest, TheViewerClaimsCompletionOnlyAfterARunThatDidNotFail)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        const char* box;  // the error box the run ends with, if any
+        QString text;
+    };
+    const QString completed = QStringLiteral("Database Operation Completed.");
+    const std::vector<Case> cases{
+        {"all the device holds", [] {}, nullptr, completed},
+        {"link failure", [this] { env.model().faults().silentAfter = 1; }, "RS-232 Retry Error",
+         QString()},
+        {"record already stored",
+         [this] {
+             DatalogRecord first =
+                 RecordFromPage(QString::fromLatin1(env.model().datalogPage("001")));
+             openDatabase(env)->insert(first);
+         },
+         "Record Already Exists in Database.", QString()},
+        {"database refuses the record",
+         [this] { refuseWith(openDatabase(env)->connection(), "INSERT", "disk I/O error"); },
+         "disk I/O error", QString()},
+    };
+    env.services().windows.frmtblDatalogs = openDatalogRecordForm;
+    env.model().setRecordCount(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.path(kDatabaseFileName));
+        env.model().faults() = {};
+        c.arrange();
+        if (c.box)
+            env.prompts().expectMsgBox(QLatin1String(c.box));
+        frmGetDatalogRecord viewer(env.services());
+        viewer.show();
+        viewer.cmsGet100DL->click();
+        EXPECT_EQ(viewer.text(), c.text);
+        viewer.cmdCancel->click();
+    }
 }
 
 TEST_F(RetrievalTest, AFileThatIsNotOursIsNeitherUsedNorTouched)
