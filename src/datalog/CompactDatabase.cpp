@@ -1,6 +1,7 @@
 #include "CompactDatabase.h"
 
 #include "DatabaseLock.h"
+#include "DatalogDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,12 +63,6 @@ QString uriFor(const QString& path, bool readOnly)
 
 const QString kOptions = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0");
 
-QString errorText(const QSqlError& e)
-{
-    const QString text = e.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
-
 bool isBusy(const QSqlError& e)
 {
     bool ok = false;
@@ -78,13 +73,13 @@ bool isBusy(const QSqlError& e)
 
 // What the copy must hold as the database does: the same tables, and as many rows in those our
 // schema fills (the records and the ID sequence).
-std::optional<QStringList> contents(const QSqlDatabase& db, QString& error)
+std::optional<QStringList> contents(const QSqlDatabase& db, QSqlError& error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(
             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-        error = errorText(q.lastError());
+        error = q.lastError();
         return std::nullopt;
     }
     QStringList out;
@@ -94,7 +89,7 @@ std::optional<QStringList> contents(const QSqlDatabase& db, QString& error)
     if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM tblDatalogs), "
                                "(SELECT COUNT(*) FROM sqlite_sequence)")) ||
         !q.next()) {
-        error = errorText(q.lastError());
+        error = q.lastError();
         return std::nullopt;
     }
     out << q.value(0).toString() << q.value(1).toString();
@@ -179,10 +174,22 @@ CompactResult CompactDatabase(const QString& databasePath,
         removeCopy();
         return CompactResult{outcome, detail};
     };
-
     if (!QFileInfo(databasePath).isFile())
         return CompactResult{Outcome::Missing, QStringLiteral("The database file ") + name +
                                                    QStringLiteral(" was not found.")};
+    // Opened as every window opens it first, so a damaged file is named as they name it.
+    bool ours = false;
+    {
+        DatalogDatabase database(databasePath);
+        ours = database.open();
+        if (!ours && database.damaged())
+            return CompactResult{Outcome::Damaged, DamagedDatabaseText(name)};
+    }
+    // Damage in a file of ours found while its pages are read is no failure to compact.
+    const auto failedOn = [&](const QSqlError& e, const QString& detail) {
+        return ours && IsDatabaseDamage(e) ? failed(Outcome::Damaged, DamagedDatabaseText(name))
+                                           : failed(Outcome::Failed, detail);
+    };
 
     // Every connection of the program holds this lock shared, even while idle; only when
     // nobody does may the file be swapped. Until it is held, the copy may be another
@@ -216,9 +223,9 @@ CompactResult CompactDatabase(const QString& databasePath,
         Connection source(uriFor(databasePath, false), kOptions);
         QSqlDatabase db = source.db();
         if (!db.open() || !passes(CompactStep::Open))
-            return failed(Outcome::Failed, QStringLiteral("The database ") + name +
-                                               QStringLiteral(" cannot be opened.\r\n") +
-                                               errorText(db.lastError()));
+            return failedOn(db.lastError(), QStringLiteral("The database ") + name +
+                                                QStringLiteral(" cannot be opened.\r\n") +
+                                                DatabaseErrorText(db.lastError()));
 
         // Held from here until the connection closes: nobody else reads or writes the file
         // while the copy is made and put in its place.
@@ -229,22 +236,22 @@ CompactResult CompactDatabase(const QString& databasePath,
             const QSqlError e = q.lastError();
             if (e.type() == QSqlError::NoError || isBusy(e))
                 return failed(Outcome::Locked, {});
-            return failed(Outcome::Failed, errorText(e));
+            return failedOn(e, DatabaseErrorText(e));
         }
         if (!q.exec(QStringLiteral("COMMIT")))
-            return failed(Outcome::Failed, errorText(q.lastError()));
+            return failedOn(q.lastError(), DatabaseErrorText(q.lastError()));
 
-        QString error;
+        QSqlError error;
         const auto before = contents(db, error);
         if (!before)
-            return failed(Outcome::Failed, error);
+            return failedOn(error, DatabaseErrorText(error));
 
         q.prepare(QStringLiteral("VACUUM INTO ?"));
         q.addBindValue(copy);
         if (!q.exec() || !passes(CompactStep::Copy))
-            return failed(Outcome::Failed,
-                          QStringLiteral("The compacted copy cannot be written.\r\n") +
-                              errorText(q.lastError()));
+            return failedOn(q.lastError(),
+                            QStringLiteral("The compacted copy cannot be written.\r\n") +
+                                DatabaseErrorText(q.lastError()));
         q.finish();
 
         if (!syncToDisk(copy, false) || !passes(CompactStep::Sync))

@@ -234,18 +234,20 @@ QVariant text(const QString& value)
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
-QString errorText(const QSqlError& e)
-{
-    const QString text = e.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
-
 QString foreignText(const QString& name)
 {
     return name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged.");
 }
 
-QString damagedText(const QString& name)
+}  // namespace
+
+QString DatabaseErrorText(const QSqlError& e)
+{
+    const QString text = e.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
+}
+
+QString DamagedDatabaseText(const QString& name)
 {
     return name + QStringLiteral(
                       " is damaged; it was left unchanged. The README tells how to "
@@ -253,14 +255,12 @@ QString damagedText(const QString& name)
 }
 
 // SQLITE_CORRUPT and SQLITE_NOTADB: the file's contents, not the request, are at fault.
-bool isDamage(const QSqlError& e)
+bool IsDatabaseDamage(const QSqlError& e)
 {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
     return ok && (code == 11 || code == 26);
 }
-
-}  // namespace
 
 // What the first bytes of a file say about it, read without SQLite, which cannot tell a damaged
 // file from a foreign one.
@@ -340,16 +340,23 @@ bool DatalogDatabase::fail(const QString& what, const QString& detail)
     return false;
 }
 
+bool DatalogDatabase::failDamaged(const QString& detail)
+{
+    m_damaged = true;
+    return fail(DamagedDatabaseText(QFileInfo(m_path).fileName()), detail);
+}
+
 bool DatalogDatabase::failQuery(const QString& what, const QSqlError& error)
 {
-    return fail(isDamage(error) ? damagedText(QFileInfo(m_path).fileName()) : what,
-                errorText(error));
+    return IsDatabaseDamage(error) ? failDamaged(DatabaseErrorText(error))
+                                   : fail(what, DatabaseErrorText(error));
 }
 
 bool DatalogDatabase::open()
 {
     if (m_open)
         return true;
+    m_damaged = false;
     const QString name = QFileInfo(m_path).fileName();
     // Announced before the file is opened, so a compaction never swaps it from under us. A
     // lock file that cannot be made means a folder nobody here may write, where no compaction
@@ -361,7 +368,7 @@ bool DatalogDatabase::open()
     const FileHeader header = readHeader(m_path);
     if (header == FileHeader::Truncated) {
         m_lock.release();
-        return fail(damagedText(name), QStringLiteral("The file is shorter than it says."));
+        return failDamaged(QStringLiteral("The file is shorter than it says."));
     }
     if (!openChecked(name, header)) {
         m_lock.release();
@@ -377,25 +384,25 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
     const bool ours = header == FileHeader::Ours;
     // Only damage makes a file of ours "damaged": one that is locked elsewhere or cannot be
     // reached is whole.
-    const auto damaged = [ours](const QSqlError& e) { return ours && isDamage(e); };
+    const auto damaged = [ours](const QSqlError& e) { return ours && IsDatabaseDamage(e); };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
-        return fail(damaged(db.lastError()) ? damagedText(name)
-                                            : QStringLiteral("The database ") + name +
-                                                  QStringLiteral(" cannot be opened."),
-                    errorText(db.lastError()));
+        return damaged(db.lastError())
+                   ? failDamaged(DatabaseErrorText(db.lastError()))
+                   : fail(QStringLiteral("The database ") + name + QStringLiteral(" cannot be opened."),
+                          DatabaseErrorText(db.lastError()));
 
     // A file that is not SQLite fails here, before anything is written to it.
     QSqlQuery q(db);
     const auto unreadable = [&](const QSqlError& e) {
-        return fail(damaged(e) ? damagedText(name) : name + QStringLiteral(" cannot be read."),
-                    errorText(e));
+        return damaged(e) ? failDamaged(DatabaseErrorText(e))
+                          : fail(name + QStringLiteral(" cannot be read."), DatabaseErrorText(e));
     };
     qint64 appId = 0, version = 0, objects = 0;
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return ours ? unreadable(q.lastError()) : fail(foreignText(name), errorText(q.lastError()));
+        return ours ? unreadable(q.lastError()) : fail(foreignText(name), DatabaseErrorText(q.lastError()));
     appId = q.value(0).toLongLong();
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return unreadable(q.lastError());
@@ -421,7 +428,7 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
             !q.next())
             return unreadable(q.lastError());
         if (q.value(0).toInt() != 3)
-            return fail(damagedText(name), QStringLiteral("Its table or views are missing."));
+            return failDamaged(QStringLiteral("Its table or views are missing."));
         q.finish();
     }
     QSqlQuery sync(db);
@@ -442,17 +449,17 @@ bool DatalogDatabase::createSchema()
         kSetSchemaVersion,
     };
     if (!db.transaction())
-        return fail(QStringLiteral("The database cannot be set up."), errorText(db.lastError()));
+        return fail(QStringLiteral("The database cannot be set up."), DatabaseErrorText(db.lastError()));
     QSqlQuery q(db);
     for (const char* sql : statements) {
         if (!q.exec(QLatin1String(sql))) {
-            const QString detail = errorText(q.lastError());
+            const QString detail = DatabaseErrorText(q.lastError());
             db.rollback();
             return fail(QStringLiteral("The database cannot be set up."), detail);
         }
     }
     if (!db.commit()) {
-        const QString detail = errorText(db.lastError());
+        const QString detail = DatabaseErrorText(db.lastError());
         db.rollback();
         return fail(QStringLiteral("The database cannot be set up."), detail);
     }
@@ -561,7 +568,7 @@ DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
     record.fitWidths();
     QSqlDatabase db = connection();
     if (!db.transaction()) {
-        fail(QStringLiteral("The record cannot be stored."), errorText(db.lastError()));
+        fail(QStringLiteral("The record cannot be stored."), DatabaseErrorText(db.lastError()));
         return InsertResult::Failed;
     }
     QSqlQuery q(db);
@@ -573,7 +580,7 @@ DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
     if (!q.exec()) {
         const QSqlError e = q.lastError();
         db.rollback();
-        fail(QStringLiteral("The record cannot be stored."), errorText(e));
+        fail(QStringLiteral("The record cannot be stored."), DatabaseErrorText(e));
         // Only the unique key's refusal means the record is already there.
         const bool unique = e.nativeErrorCode() == QLatin1String("2067") ||
                             (e.nativeErrorCode() == QLatin1String("19") &&
@@ -582,7 +589,7 @@ DatalogDatabase::InsertResult DatalogDatabase::insert(DatalogRecord& record)
     }
     const qint64 id = q.lastInsertId().toLongLong();
     if (!db.commit()) {
-        const QString detail = errorText(db.lastError());
+        const QString detail = DatabaseErrorText(db.lastError());
         db.rollback();
         fail(QStringLiteral("The record cannot be stored."), detail);
         return InsertResult::Failed;
@@ -612,19 +619,19 @@ bool DatalogDatabase::runInTransaction(const QString& sql, const QVariantList& v
 {
     QSqlDatabase db = connection();
     if (!db.transaction())
-        return fail(QStringLiteral("The database cannot be changed."), errorText(db.lastError()));
+        return fail(QStringLiteral("The database cannot be changed."), DatabaseErrorText(db.lastError()));
     QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        const QString detail = errorText(q.lastError());
+        const QString detail = DatabaseErrorText(q.lastError());
         db.rollback();
         return fail(QStringLiteral("The database cannot be changed."), detail);
     }
     q.finish();
     if (!db.commit()) {
-        const QString detail = errorText(db.lastError());
+        const QString detail = DatabaseErrorText(db.lastError());
         db.rollback();
         return fail(QStringLiteral("The database cannot be changed."), detail);
     }

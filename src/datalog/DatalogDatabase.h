@@ -87,6 +87,8 @@ public:
     bool open();
     bool isOpen() const { return m_open; }
     const QString& lastError() const { return m_error; }
+    // The last open() failed because the file is ours but damaged.
+    bool damaged() const { return m_damaged; }
     const QString& path() const { return m_path; }
 
     // Each site once, in alphabetical order.
@@ -133,6 +135,7 @@ private:
     bool openChecked(const QString& name, FileHeader header);
     bool createSchema();
     bool fail(const QString& what, const QString& detail);
+    bool failDamaged(const QString& detail);
     // A file found damaged is named so, whatever was being done.
     bool failQuery(const QString& what, const QSqlError& error);
     qint64 scalar(const QString& sql, const QVariantList& values);
@@ -142,8 +145,16 @@ private:
     QString m_name;
     QString m_error;
     bool m_open = false;
+    bool m_damaged = false;
     DatabaseLock m_lock;
 };
+
+// An SQLite error's text for the user.
+QString DatabaseErrorText(const QSqlError& e);
+// What the user is told of a database file of ours that is damaged, wherever it is found so.
+QString DamagedDatabaseText(const QString& name);
+// Whether an error says the file's contents, not the request, are at fault.
+bool IsDatabaseDamage(const QSqlError& e);
 
 // Opens the program folder's database for one window or job; on failure shows the
 // "Database Error" box with the reason and returns nothing.

@@ -62,12 +62,17 @@ void frmCompactDB::cmdCompact_Click(int)
         m_services.prompts().MsgBox(QStringLiteral("The compact was successful!"), mbOKOnly,
                                     QStringLiteral("Database Compact"));
     } else {
-        QString text = QStringLiteral("The compact was not successful. ") +
-                       QStringLiteral("Make sure the database is not open.");
-        // Other causes than an open database are named, so the user is not sent looking for
-        // a window that is not there.
-        if (!result.detail.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + result.detail;
+        QString text = QStringLiteral("The compact was not successful. ");
+        // A damaged file is named as every window names it; no open window is to blame.
+        if (result.outcome == CompactResult::Outcome::Damaged) {
+            text += result.detail;
+        } else {
+            text += QStringLiteral("Make sure the database is not open.");
+            // Other causes than an open database are named, so the user is not sent looking
+            // for a window that is not there.
+            if (!result.detail.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + result.detail;
+        }
         m_services.prompts().MsgBox(text, mbOKOnly | mbExclamation,
                                     QStringLiteral("Database Compact Error"));
     }

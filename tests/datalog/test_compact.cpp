@@ -354,6 +354,50 @@ TEST_F(CompactTest, WindowReportsEachOutcome)
     EXPECT_TRUE(env.prompts().last().text.contains(QStringLiteral("was not found")));
 }
 
+// A damaged file is named as the record form and the chart name it, and left as it is: found so
+// on opening it or only while its pages are copied.
+TEST_F(CompactTest, ADamagedDatabaseIsNamedSoAndLeftUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QFile&)> damage;
+    };
+    const std::vector<Case> cases{
+        {"cut short", [](QFile& f) { f.resize(f.size() / 2); }},
+        {"garbled after its header",
+         [](QFile& f) {
+             f.seek(100);
+             f.write(QByteArray(400, '\xA5'));
+         }},
+        {"garbled among its records",
+         [](QFile& f) {
+             f.seek(f.size() / 2);
+             f.write(QByteArray(4096, '\xA5'));
+         }},
+    };
+    const QByteArray whole = bytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write(whole);
+            c.damage(f);
+        }
+        const QByteArray damaged = bytes();
+        env.prompts().expectMsgBox(QStringLiteral(
+            "The compact was not successful. KQ7400.db is damaged; it was left unchanged. The "
+            "README tells how to recover its records."));
+        frmCompactDB form(env.services());
+        form.cmdCompact[0]->click();
+        EXPECT_EQ(env.prompts().last().text.count(QStringLiteral("Make sure")), 0);
+        EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Compact Error"));
+        EXPECT_EQ(bytes(), damaged);
+        EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
+    }
+}
+
 TEST_F(CompactTest, CancelLeavesTheDatabaseAlone)
 {
     const QByteArray original = bytes();
