@@ -139,6 +139,11 @@ std::array<QString, ConfigSheet::kColumns> ConfigSheet::separator()
     return {twenty, QString(60, QLatin1Char('-')), twenty, twenty, twenty, twenty, twenty};
 }
 
+bool ConfigSheet::isSeparator(int column, const QString& text)
+{
+    return column >= 0 && column < kColumns && text == separator()[static_cast<size_t>(column)];
+}
+
 QString OutputList(const QString& field)
 {
     const int bits = hexValue(field);

@@ -36,6 +36,8 @@ struct ConfigSheet
     static std::array<QString, kColumns> headings();
     // What a separator row holds: 20 dashes in column 0, 60 in column 1, 20 in the others.
     static std::array<QString, kColumns> separator();
+    // Whether text is what a separator row holds in column: a rule, not a text to make room for.
+    static bool isSeparator(int column, const QString& text);
 };
 
 // The outputs named by a hexadecimal digit, " 1 " to " 4 " for bits 1, 2, 4 and 8.

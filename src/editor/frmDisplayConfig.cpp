@@ -238,7 +238,6 @@ void frmDisplayConfig::fitColumns(const ConfigSheet& sheet)
     constexpr int cellPadding = 12;
     const QFontMetrics cells = vsFlexGrid1->fontMetrics();
     const QFontMetrics headings = vsFlexGrid1->horizontalHeader()->fontMetrics();
-    const auto dashes = ConfigSheet::separator();
     for (int column = 0; column < ConfigSheet::kColumns; ++column) {
         const auto c = static_cast<size_t>(column);
         int width = twipsToPixels(ConfigSheet::kColumnTwips[c], logicalDpiX());
@@ -247,7 +246,7 @@ void frmDisplayConfig::fitColumns(const ConfigSheet& sheet)
         // A line of dashes fills whatever width its column has.
         for (int row = 1; row < ConfigSheet::kRows; ++row) {
             const QString& text = sheet.at(row, column);
-            if (text != dashes[c])
+            if (!ConfigSheet::isSeparator(column, text))
                 width = std::max(width, cells.horizontalAdvance(text) + cellPadding);
         }
         vsFlexGrid1->setColumnWidth(column, width);
@@ -482,14 +481,8 @@ bool frmDisplayConfig::CreateProgramFile(int download)
     return true;
 }
 
-void frmDisplayConfig::PrintConfiguration()
+PrintTable frmDisplayConfig::printedGrid() const
 {
-    const AppState& s = m_services.state;
-    const PageFrame frame{QStringLiteral(" | NORVANE KQ-7400 ANNUNCIATOR SYSTEM\r\nUser: ") +
-                              s.gUserName + kCrLf + Text1->text() + QLatin1Char('|'),
-                          QStringLiteral(" | Page %d | "), printFont()};
-
-    // The grid as it is shown: its headings, its cells, its column widths and alignments.
     PrintTable table;
     table.headingTwips = ConfigSheet::kHeadingTwips;
     for (int c = 0; c < ConfigSheet::kColumns; ++c) {
@@ -499,14 +492,28 @@ void frmDisplayConfig::PrintConfiguration()
     }
     for (int row = 1; row < ConfigSheet::kRows; ++row) {
         QStringList cells;
-        for (int c = 0; c < ConfigSheet::kColumns; ++c)
+        bool separator = true;
+        for (int c = 0; c < ConfigSheet::kColumns; ++c) {
             cells << TextMatrix(row, c);
+            separator = separator && ConfigSheet::isSeparator(c, cells.back());
+        }
+        if (separator)
+            table.ruleRows.insert(table.rows.size());
         table.rows << cells;
     }
     table.font = vsFlexGrid1->font();
     if (table.font.pointSizeF() <= 0)
         table.font.setPointSizeF(table.font.pixelSize() * 72.0 / logicalDpiY());
+    return table;
+}
 
+void frmDisplayConfig::PrintConfiguration()
+{
+    const AppState& s = m_services.state;
+    const PageFrame frame{QStringLiteral(" | NORVANE KQ-7400 ANNUNCIATOR SYSTEM\r\nUser: ") +
+                              s.gUserName + kCrLf + Text1->text() + QLatin1Char('|'),
+                          QStringLiteral(" | Page %d | "), printFont()};
+    const PrintTable table = printedGrid();
     PrintCopies(m_services, [&](const PrinterChoice& choice) {
         return m_services.printer().printTable(choice, windowTitle(), table, frame, 2);
     });

@@ -13,6 +13,7 @@ class QTableWidget;
 namespace kq {
 
 struct ConfigSheet;
+struct PrintTable;
 class Services;
 class StatusBar;
 
@@ -58,6 +59,9 @@ public:
     // Writes a row of dashes into grid row iRow.
     void DrawGridLine(int iRow);
 
+    // The grid as it prints: its headings, cells, alignments and column widths, with the
+    // separator rows as rules.
+    PrintTable printedGrid() const;
     // Prints the sheet, one job per copy asked for in the printer dialog.
     void PrintConfiguration();
     // download 1 writes DOWNLOAD.PGM in the program folder, anything else asks where to save.

@@ -188,6 +188,49 @@ bool PrintService::printText(const PrinterChoice& choice, const QString& documen
     });
 }
 
+TableLayout PrintService::layOutTable(const PrintTable& table, QPaintDevice* device, qreal width)
+{
+    // Room beside a cell's text, as a grid keeps it on screen.
+    constexpr qreal paddingTwips = 45;
+    const qreal perTwip = device->logicalDpiX() / 1440.0;
+    TableLayout layout;
+    qreal scale = 1.0;
+    // A scaled table is measured again in its scaled font.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        layout.font = table.font;
+        if (table.font.pointSizeF() > 0)
+            layout.font.setPointSizeF(table.font.pointSizeF() * scale);
+        layout.twip = perTwip * scale;
+        layout.padding = paddingTwips * layout.twip;
+        const QFontMetricsF metrics(layout.font, device);
+        layout.columnWidths.clear();
+        qreal total = 0;
+        for (qsizetype c = 0; c < table.columnTwips.size(); ++c) {
+            qreal columnWidth = table.columnTwips[c] * layout.twip;
+            auto hold = [&](const QString& text) {
+                if (!text.isEmpty())
+                    columnWidth =
+                        std::max(columnWidth, metrics.horizontalAdvance(text) + 2 * layout.padding);
+            };
+            if (c < table.heading.size()) {
+                for (const QString& line : table.heading[c].split(u'\n'))
+                    hold(line);
+            }
+            for (qsizetype r = 0; r < table.rows.size(); ++r) {
+                if (!table.ruleRows.contains(r) && c < table.rows[r].size())
+                    hold(table.rows[r][c]);
+            }
+            layout.columnWidths << columnWidth;
+            total += columnWidth;
+        }
+        if (total <= width || width <= 0)
+            break;
+        // Aiming a little under the page, for text does not shrink quite as its point size does.
+        scale *= 0.998 * width / total;
+    }
+    return layout;
+}
+
 bool PrintService::printTable(const PrinterChoice& choice, const QString& documentName,
                               const PrintTable& table, const PageFrame& frame, int leadingLines,
                               QPageLayout::Orientation orientation)
@@ -196,18 +239,9 @@ bool PrintService::printTable(const PrinterChoice& choice, const QString& docume
         const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
         const QRectF pageArea(0, 0, page.width(), page.height());
         const QRectF body = bodyRect(painter, pageArea, frame);
-        const qreal perTwip = printer.resolution() / 1440.0;
-
-        qreal tableTwips = 0;
-        for (int w : table.columnTwips)
-            tableTwips += w;
-        const qreal scale =
-            tableTwips > 0 ? std::min<qreal>(1.0, body.width() / (tableTwips * perTwip)) : 1.0;
-        const qreal twip = perTwip * scale;
-
-        QFont font = table.font;
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * scale);
+        const TableLayout layout = layOutTable(table, &printer, body.width());
+        const QFont& font = layout.font;
+        const qreal twip = layout.twip;
         const QFontMetricsF metrics(font, painter.device());
         const qreal rowHeight = metrics.height() + 60 * twip;
         qsizetype headingLines = 1;
@@ -217,12 +251,12 @@ bool PrintService::printTable(const PrinterChoice& choice, const QString& docume
             table.heading.isEmpty() ? 0
                                     : std::max(table.headingTwips * twip,
                                                headingLines * metrics.lineSpacing() + 60 * twip);
-        const qreal padding = 45 * twip;
 
-        auto drawRow = [&](qreal top, qreal height, const QStringList& cells, bool heading) {
+        auto drawRow = [&](qreal top, qreal height, const QStringList& cells, bool heading,
+                           bool rule) {
             qreal x = body.left();
-            for (qsizetype c = 0; c < table.columnTwips.size(); ++c) {
-                const QRectF cell(x, top, table.columnTwips[c] * twip, height);
+            for (qsizetype c = 0; c < layout.columnWidths.size(); ++c) {
+                const QRectF cell(x, top, layout.columnWidths[c], height);
                 x = cell.right();
                 if (heading)
                     painter.fillRect(cell, QColor(224, 224, 224));
@@ -230,16 +264,19 @@ bool PrintService::printTable(const PrinterChoice& choice, const QString& docume
                 painter.drawRect(cell);
                 if (c >= cells.size() || cells[c].isEmpty())
                     continue;
+                const QRectF textArea = cell.adjusted(layout.padding, 0, -layout.padding, 0);
+                QString text = cells[c];
+                // A rule stops at its last whole character rather than be cut through one.
+                while (rule && !text.isEmpty() &&
+                       metrics.horizontalAdvance(text) > textArea.width())
+                    text.chop(1);
                 const bool centred = c < table.centred.size() && table.centred[c];
                 painter.setPen(Qt::black);
-                painter.save();
-                painter.setClipRect(cell);
                 painter.drawText(
-                    cell.adjusted(padding, 0, -padding, 0),
+                    textArea,
                     int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter) |
                         Qt::TextDontClip,
-                    cells[c]);
-                painter.restore();
+                    text);
             }
         };
 
@@ -254,18 +291,18 @@ bool PrintService::printTable(const PrinterChoice& choice, const QString& docume
         qreal y =
             startPage() + leadingLines * QFontMetricsF(frame.font, painter.device()).lineSpacing();
         if (!table.heading.isEmpty())
-            drawRow(y, headingHeight, table.heading, true);
+            drawRow(y, headingHeight, table.heading, true, false);
         y += headingHeight;
-        for (const QStringList& row : table.rows) {
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
             if (y + rowHeight > body.bottom()) {
                 printer.newPage();
                 ++pageNumber;
                 y = startPage();
                 if (!table.heading.isEmpty())
-                    drawRow(y, headingHeight, table.heading, true);
+                    drawRow(y, headingHeight, table.heading, true, false);
                 y += headingHeight;
             }
-            drawRow(y, rowHeight, row, false);
+            drawRow(y, rowHeight, table.rows[r], false, table.ruleRows.contains(r));
             y += rowHeight;
         }
     });

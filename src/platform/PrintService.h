@@ -6,9 +6,11 @@
 #include <QList>
 #include <QPageLayout>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -23,8 +25,9 @@ struct PageFrame
     QFont font;
 };
 
-// A table printed the way a grid shows it on screen: columns of fixed widths (twips), each
-// centred or left-aligned, cell texts on one line and cut at their column's edge.
+// A table printed the way a grid shows it on screen: each column centred or left-aligned, every
+// text on one line. A column is as wide as its given width, or as its widest heading line or cell
+// needs where that is more, so that no text is cut.
 struct PrintTable
 {
     QList<int> columnTwips;
@@ -33,7 +36,19 @@ struct PrintTable
     QStringList heading;
     int headingTwips = 0;  // the heading row's height; 0: as high as its lines need
     QList<QStringList> rows;
+    // Indexes of rows that rule the table off (lines of dashes): they fill the width their
+    // columns have without widening one, each cell printing as many of its characters as fit.
+    QSet<qsizetype> ruleRows;
     QFont font;
+};
+
+// Where a table's columns fall on a page, in the page's device pixels.
+struct TableLayout
+{
+    QFont font;         // the table's font, scaled with the table
+    qreal twip = 0;     // pixels per twip of the table's given sizes, scaled with the table
+    qreal padding = 0;  // kept clear on either side of a text in its cell
+    QList<qreal> columnWidths;
 };
 
 // Every report of the program is printed here, on the printer the printer dialog chose, with
@@ -65,10 +80,15 @@ public:
 
     // A table: the frame on every page, leadingLines empty lines (in the frame's
     // font) before the table on the first page, the heading again at the top of each further
-    // page, every row whole on one page. A table wider than the page is scaled down to fit.
+    // page, every row whole on one page, laid out by layOutTable.
     bool printTable(const PrinterChoice& choice, const QString& documentName,
                     const PrintTable& table, const PageFrame& frame = {}, int leadingLines = 0,
                     QPageLayout::Orientation orientation = QPageLayout::Portrait);
+
+    // The table's columns across width pixels of device, each holding its texts whole. A table
+    // wider than that is scaled down, font and all, until it fits: every column keeps all its
+    // text on the page, however narrow the paper.
+    static TableLayout layOutTable(const PrintTable& table, QPaintDevice* device, qreal width);
 
     // The part of a page left for the body once the frame's header and footer are placed.
     static QRectF bodyRect(QPainter& painter, const QRectF& page, const PageFrame& frame);

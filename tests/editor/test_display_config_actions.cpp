@@ -2,8 +2,10 @@
 
 #include "SheetFixture.h"
 
+#include <ConfigSheet.h>
 #include <Forms.h>
 #include <PdfText.h>
+#include <PrintService.h>
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
 #include <frmDisplayConfig.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -265,6 +268,66 @@ TEST(DisplayConfigPrint, AFileThatCannotBeWrittenIsReported)
     sheet.Command1_Click(0);
     EXPECT_EQ(env.prompts().last().title, QStringLiteral("Print Error"));
     EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+// On whatever paper the printer dialog leaves, every printed column holds each of its heading
+// lines and cells whole in the font it prints in. A page too narrow for the sheet gets it
+// scaled down, still whole; the separators' dashes never widen a column.
+TEST(DisplayConfigPrint, EveryColumnHoldsItsTextsOnAnyPaper)
+{
+    struct Paper
+    {
+        const char* name;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        bool fullSize;
+    };
+    const Paper papers[] = {
+        {"A4 portrait", QPageSize::A4, QPageLayout::Portrait, true},
+        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, true},
+        {"Letter portrait", QPageSize::Letter, QPageLayout::Portrait, true},
+        {"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, true},
+        {"A5 portrait", QPageSize::A5, QPageLayout::Portrait, false},
+    };
+    for (const SheetMode mode : {kSheetPrintFile, kSheetBlankForm}) {
+        SCOPED_TRACE(int(mode));
+        TestEnv env;
+        load(env, fixture({}));
+        env.state().gRet = mode;
+        frmDisplayConfig window(env.services());
+        const ConfigSheet sheet = mode == kSheetBlankForm
+                                      ? ConfigSheet::blankForm(85)
+                                      : ConfigSheet::of(env.state().gProgramTable, 85);
+        const PrintTable table = window.printedGrid();
+
+        for (const Paper& paper : papers) {
+            SCOPED_TRACE(paper.name);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setPageSize(QPageSize(paper.size));
+            printer.setPageOrientation(paper.orientation);
+            const qreal width = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+            const TableLayout layout = PrintService::layOutTable(table, &printer, width);
+            const QFontMetricsF metrics(layout.font, &printer);
+
+            ASSERT_EQ(layout.columnWidths.size(), ConfigSheet::kColumns);
+            qreal total = 0;
+            for (int c = 0; c < ConfigSheet::kColumns; ++c) {
+                const qreal room = layout.columnWidths[c] - 2 * layout.padding;
+                total += layout.columnWidths[c];
+                QStringList texts = sheet.at(0, c).split(QLatin1Char('\n'));
+                for (int row = 1; row < ConfigSheet::kRows; ++row) {
+                    if (!std::ranges::count(ConfigSheet::kSeparatorRows, row))
+                        texts << sheet.at(row, c);
+                }
+                for (const QString& text : texts)
+                    EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+            }
+            EXPECT_LE(total, width);
+            EXPECT_EQ(layout.font.pointSizeF() == table.font.pointSizeF(), paper.fullSize)
+                << layout.font.pointSizeF();
+        }
+    }
 }
 
 TEST(DisplayConfigPrint, CancelPrintsNothing)
