@@ -389,10 +389,10 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
-        return damaged(db.lastError())
-                   ? failDamaged(DatabaseErrorText(db.lastError()))
-                   : fail(QStringLiteral("The database ") + name + QStringLiteral(" cannot be opened."),
-                          DatabaseErrorText(db.lastError()));
+        return damaged(db.lastError()) ? failDamaged(DatabaseErrorText(db.lastError()))
+                                       : fail(QStringLiteral("The database ") + name +
+                                                  QStringLiteral(" cannot be opened."),
+                                              DatabaseErrorText(db.lastError()));
 
     // A file that is not SQLite fails here, before anything is written to it.
     QSqlQuery q(db);
@@ -402,7 +402,8 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
     };
     qint64 appId = 0, version = 0, objects = 0;
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return ours ? unreadable(q.lastError()) : fail(foreignText(name), DatabaseErrorText(q.lastError()));
+        return ours ? unreadable(q.lastError())
+                    : fail(foreignText(name), DatabaseErrorText(q.lastError()));
     appId = q.value(0).toLongLong();
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return unreadable(q.lastError());
@@ -449,7 +450,8 @@ bool DatalogDatabase::createSchema()
         kSetSchemaVersion,
     };
     if (!db.transaction())
-        return fail(QStringLiteral("The database cannot be set up."), DatabaseErrorText(db.lastError()));
+        return fail(QStringLiteral("The database cannot be set up."),
+                    DatabaseErrorText(db.lastError()));
     QSqlQuery q(db);
     for (const char* sql : statements) {
         if (!q.exec(QLatin1String(sql))) {
@@ -619,7 +621,8 @@ bool DatalogDatabase::runInTransaction(const QString& sql, const QVariantList& v
 {
     QSqlDatabase db = connection();
     if (!db.transaction())
-        return fail(QStringLiteral("The database cannot be changed."), DatabaseErrorText(db.lastError()));
+        return fail(QStringLiteral("The database cannot be changed."),
+                    DatabaseErrorText(db.lastError()));
     QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant& v : values)

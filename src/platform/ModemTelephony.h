@@ -148,8 +148,8 @@ private:
     bool m_inPoll = false;
     bool m_busy = false;
     bool m_destroying = false;
-    bool m_lent = false;        // the port is someone else's until ReturnPort()
-    bool m_lentOpened = false;  // and was opened for the loan
+    bool m_lent = false;         // the port is someone else's until ReturnPort()
+    bool m_lentOpened = false;   // and was opened for the loan
     bool m_lendWaiting = false;  // LendPort() is seeing the initialisation string through
     bool m_lendEnded = false;    // and was asked to give up
     QTimer m_timer;

@@ -411,8 +411,7 @@ TEST_F(HostModeTest, LeavingWhileAutoAnswerIsSwitchedOnSwitchesItOff)
                         form->cmdHangup->click();
                         form->cmdEnable->click();
                     });
-                } else if (!left && ons == (again ? 2 : 1) && running &&
-                           sent.last() == "ATS0=1") {
+                } else if (!left && ons == (again ? 2 : 1) && running && sent.last() == "ATS0=1") {
                     left = true;
                     if (closeBox)
                         form->close();

@@ -473,12 +473,11 @@ TEST(ModemDrops, FoundHoweverTheModemsTextIsSplitAcrossReads)
         for (qsizetype split = 0; split <= end.size(); ++split) {
             SCOPED_TRACE(::testing::Message() << "split at " << split << ", gap " << gapMs);
             FedPort* port = nullptr;
-            ModemTelephony tapi(env.clock(), {device},
-                                [&](const LineDevice&) {
-                                    auto p = std::make_unique<FedPort>();
-                                    port = p.get();
-                                    return p;
-                                });
+            ModemTelephony tapi(env.clock(), {device}, [&](const LineDevice&) {
+                auto p = std::make_unique<FedPort>();
+                port = p.get();
+                return p;
+            });
             tapi.setPollInterval(0);
             std::vector<Ev> seen;
             QObject::connect(&tapi, &Telephony::CallState, [&](long s, long p) {

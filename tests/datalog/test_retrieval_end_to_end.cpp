@@ -22,8 +22,8 @@ using namespace kq::test;
 // A panel's heading and labels may hold letters of codes 128-255; it echoes them in every page.
 TEST(RetrievalEndToEnd, LogsTheDevicesRecordsOverAPseudoTerminal)
 {
-    const QByteArray heading = QByteArrayLiteral("ESTACI\xD3N N\xBA 3");
-    const QByteArray label = QByteArrayLiteral("TEMP \xB0" "F");
+    const QByteArray heading = QStringLiteral("ESTACI\u00D3N N\u00BA 3").toLatin1();
+    const QByteArray label = QStringLiteral("TEMP \u00B0F").toLatin1();
     QFile shipped(QStringLiteral(KQ_DATA_DIR "/default.pgm"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     QByteArray program = shipped.readAll();
