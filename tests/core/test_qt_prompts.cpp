@@ -75,6 +75,12 @@ TEST(QtPromptsTest, PrinterDialogsChoicesReachThePrintedFile)
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        // The file printer, whatever printers the machine has.
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
+        ASSERT_GE(toFile, 0);
+        printers->setCurrentIndex(toFile);
         // The properties dialog is modal in its turn: set it up once it is open.
         QTimer::singleShot(0, [] {
             auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
