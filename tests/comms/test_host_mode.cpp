@@ -113,6 +113,15 @@ protected:
         form->exec();
     }
 
+    // Leaves host mode as the user does: by the close box or by Exit.
+    void leave(bool closeBox)
+    {
+        if (closeBox)
+            form->close();
+        else
+            form->cmdCancel->click();
+    }
+
     QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
     // The auto-answer commands the PC's modem was given, in order.
     QList<QByteArray> autoAnswerLines()
@@ -374,10 +383,7 @@ TEST_F(HostModeTest, ExitOrTheCloseBoxEndASilentAutoAnswerCheck)
                 if (endedAt >= 0 || !now)
                     return;
                 endedAt = env.clock().elapsedMs();
-                if (closeBox)
-                    form->close();
-                else
-                    form->cmdCancel->click();
+                leave(closeBox);
             };
             runEnabled();
             script = nullptr;
@@ -413,10 +419,7 @@ TEST_F(HostModeTest, LeavingWhileAutoAnswerIsSwitchedOnSwitchesItOff)
                     });
                 } else if (!left && ons == (again ? 2 : 1) && running && sent.last() == "ATS0=1") {
                     left = true;
-                    if (closeBox)
-                        form->close();
-                    else
-                        form->cmdCancel->click();
+                    leave(closeBox);
                 }
             };
             runEnabled();
