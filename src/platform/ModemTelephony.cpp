@@ -330,6 +330,7 @@ bool ModemTelephony::openPort(long& failure)
     m_data.clear();
     m_readOut.clear();
     m_dropped = false;
+    m_offered = false;
     startTimer();
     return true;
 }
@@ -348,6 +349,7 @@ void ModemTelephony::closePort()
     m_data.clear();
     m_readOut.clear();
     m_dropped = false;
+    m_offered = false;
 }
 
 long ModemTelephony::PlaceCall(const QString& dialString, SerialControl& comm)
@@ -552,6 +554,7 @@ void ModemTelephony::step()
             while (auto line = nextLine()) {
                 const ModemResult r = ParseModemResult(*line);
                 if (r == ModemResult::Ring) {
+                    m_offered = true;
                     queueState(LINECALLSTATE_OFFERING);
                 } else if (r == ModemResult::Connect) {
                     queueState(LINECALLSTATE_ACCEPTED);
@@ -592,6 +595,7 @@ void ModemTelephony::connected(SerialControl* comm)
 {
     m_phase = Phase::Connected;
     m_dropped = false;
+    m_offered = false;
     m_carrierSeen = m_port->carrierDetect();
     // What came after the CONNECT line is the call's first data.
     m_data.clear();
@@ -740,7 +744,9 @@ bool ModemTelephony::waitResult(int ms)
 
 long ModemTelephony::hangUp(bool fromComm)
 {
-    if (m_phase == Phase::Idle || m_phase == Phase::Listening || m_busy)
+    // While listening there is only something to end once a call has rung: the modem may be
+    // answering it.
+    if (m_phase == Phase::Idle || (m_phase == Phase::Listening && !m_offered) || m_busy)
         return 0;
     m_busy = true;
     m_events.clear();
@@ -751,8 +757,11 @@ long ModemTelephony::hangUp(bool fromComm)
     m_phase = Phase::Ended;
     m_lineBuffer.clear();
     if (m_port && m_port->portOpen()) {
-        if (phase == Phase::Init || phase == Phase::Dialling || phase == Phase::AnswerInit) {
-            m_port->output("\r");  // ends a dial in progress
+        if (phase == Phase::Init || phase == Phase::Dialling || phase == Phase::AnswerInit ||
+            phase == Phase::Listening) {
+            // Ends a dial or an answer in progress, which would otherwise take the first
+            // character of the next command for that and drop the rest.
+            m_port->output("\r");
             wait(200);
             pull();
             m_lineBuffer.clear();
@@ -775,6 +784,7 @@ long ModemTelephony::hangUp(bool fromComm)
     m_data.clear();
     m_readOut.clear();
     m_dropped = false;
+    m_offered = false;
     m_lineBuffer.clear();
     if (m_answering) {
         m_phase = Phase::Listening;

@@ -142,6 +142,7 @@ private:
     bool m_dropped = false;  // the call ended; m_data is what came before
     qint64 m_dropMs = 0;
     bool m_carrierSeen = false;
+    bool m_offered = false;  // a call rang while listening and has not connected
     qint64 m_deadline = 0;
     long m_requestId = 0;
     std::deque<Event> m_events;

@@ -285,6 +285,57 @@ TEST_F(HostModeTest, HangupDropsTheCallBeforeSwitchingAutoAnswerOff)
     EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
 }
 
+// Exit or Hangup while the modem is still answering the panel's call (its RING shown, no
+// CONNECT yet) ends that answer first. Otherwise the first character of the next command only
+// ends the answer and the rest is lost: leaving would keep auto-answer on in the modem, for
+// the next program to meet when it dials.
+TEST_F(HostModeTest, ExitOrHangupWhileTheModemAnswersStillReachTheModem)
+{
+    const QString offered = QStringLiteral(
+        "The call is being offered to the station, signaling the arrival of a new call .");
+    for (bool hangupFirst : {false, true}) {
+        SCOPED_TRACE(hangupFirst ? "Hangup, then Exit" : "Exit");
+        // Each case starts from a modem that does not answer by itself.
+        auto port = env.modem().port();
+        port->setPortOpen(true);
+        port->output("ATS0=0\r");
+        port->setPortOpen(false);
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        const qsizetype before = lines().size();
+        bool called = false;
+        bool left = false;
+        script = [&] {
+            if (!form->waiting() || left)
+                return;
+            if (!called && form->gCounter == 10) {
+                called = true;
+                env.modem().incomingCall();
+            } else if (called && form->statuses.contains(offered)) {
+                left = true;
+                ASSERT_FALSE(env.modem().carrier());
+                if (hangupFirst)
+                    form->cmdHangup->click();
+                form->cmdCancel->click();
+            }
+        };
+        runEnabled();
+        ASSERT_TRUE(left);
+        QList<QByteArray> sent;
+        for (const QByteArray& line : lines().mid(before)) {
+            if (line.startsWith("ATS0") || line == "ATH0")
+                sent << line;
+        }
+        const QList<QByteArray> expected =
+            hangupFirst ? QList<QByteArray>{"ATS0?", "ATS0=1", "ATH0", "ATS0?", "ATS0=0"}
+                        : QList<QByteArray>{"ATS0?", "ATS0=1", "ATH0", "ATS0=0"};
+        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(env.modem().modem().reg(0), 0);
+        EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+        EXPECT_FALSE(env.modem().carrier());
+        EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
+    }
+}
+
 // An initialisation string that resets the modem ("&F") goes out before auto-answer is set,
 // so the panel's call is answered; after Hangup, Enable switches auto-answer back on within the
 // running wait, and the next call is answered too.
