@@ -218,10 +218,19 @@ void frmHostMode::autoAnswerOffQuietly()
 {
     if (Text2->text() != kOn && !m_autoAnswerMayBeOn)
         return;
-    QString reply;
-    if (sendAutoAnswer(kSwitchOff, reply) && InCount2(reply, QStringLiteral("OK")) > 0) {
-        Text2->setText(kOff);
-        m_autoAnswerMayBeOn = false;
+    // A modem that has just begun to answer a call takes the command's first character as the
+    // end of that answer and drops the rest: it says NO CARRIER, and the command goes again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString reply;
+        if (!sendAutoAnswer(kSwitchOff, reply))
+            return;
+        if (InCount2(reply, QStringLiteral("OK")) > 0) {
+            Text2->setText(kOff);
+            m_autoAnswerMayBeOn = false;
+            return;
+        }
+        if (InCount2(reply, QStringLiteral("NO CARRIER")) == 0)
+            return;
     }
 }
 

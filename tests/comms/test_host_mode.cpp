@@ -123,11 +123,11 @@ protected:
     }
 
     QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
-    // The auto-answer commands the PC's modem was given, in order.
-    QList<QByteArray> autoAnswerLines()
+    // The auto-answer commands the PC's modem was given, in order, from its from-th line on.
+    QList<QByteArray> autoAnswerLines(qsizetype from = 0)
     {
         QList<QByteArray> kept;
-        for (const QByteArray& line : lines()) {
+        for (const QByteArray& line : lines().mid(from)) {
             if (line.startsWith("ATS0") || line == "ATH0")
                 kept << line;
         }
@@ -320,20 +320,35 @@ TEST_F(HostModeTest, ExitOrHangupWhileTheModemAnswersStillReachTheModem)
         };
         runEnabled();
         ASSERT_TRUE(left);
-        QList<QByteArray> sent;
-        for (const QByteArray& line : lines().mid(before)) {
-            if (line.startsWith("ATS0") || line == "ATH0")
-                sent << line;
-        }
         const QList<QByteArray> expected =
             hangupFirst ? QList<QByteArray>{"ATS0?", "ATS0=1", "ATH0", "ATS0?", "ATS0=0"}
                         : QList<QByteArray>{"ATS0?", "ATS0=1", "ATH0", "ATS0=0"};
-        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(autoAnswerLines(before), expected);
         EXPECT_EQ(env.modem().modem().reg(0), 0);
         EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
         EXPECT_FALSE(env.modem().carrier());
         EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
     }
+}
+
+// A call that rings as the user leaves, before the window has seen its RING: the modem starts to
+// answer, takes the first character of "ATS0=0" as the end of that answer and says NO CARRIER.
+// The command goes again, and auto-answer is off.
+TEST_F(HostModeTest, ACallRingingJustAsTheUserLeavesDoesNotKeepAutoAnswerOn)
+{
+    bool left = false;
+    script = [&] {
+        if (!form->waiting() || left || form->gCounter != 10)
+            return;
+        left = true;
+        env.modem().incomingCall();
+        leave(false);
+    };
+    runEnabled();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(env.modem().modem().reg(0), 0);
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+    EXPECT_FALSE(env.modem().carrier());
 }
 
 // An initialisation string that resets the modem ("&F") goes out before auto-answer is set,
