@@ -174,6 +174,7 @@ CompactResult CompactDatabase(const QString& databasePath,
         removeCopy();
         return CompactResult{outcome, detail};
     };
+
     if (!QFileInfo(databasePath).isFile())
         return CompactResult{Outcome::Missing, QStringLiteral("The database file ") + name +
                                                    QStringLiteral(" was not found.")};

@@ -384,21 +384,21 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
     const bool ours = header == FileHeader::Ours;
     // Only damage makes a file of ours "damaged": one that is locked elsewhere or cannot be
     // reached is whole.
-    const auto damaged = [ours](const QSqlError& e) { return ours && IsDatabaseDamage(e); };
+    const auto failOn = [&](const QSqlError& e, const QString& what) {
+        return ours && IsDatabaseDamage(e) ? failDamaged(DatabaseErrorText(e))
+                                           : fail(what, DatabaseErrorText(e));
+    };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
-        return damaged(db.lastError()) ? failDamaged(DatabaseErrorText(db.lastError()))
-                                       : fail(QStringLiteral("The database ") + name +
-                                                  QStringLiteral(" cannot be opened."),
-                                              DatabaseErrorText(db.lastError()));
+        return failOn(db.lastError(), QStringLiteral("The database ") + name +
+                                          QStringLiteral(" cannot be opened."));
 
     // A file that is not SQLite fails here, before anything is written to it.
     QSqlQuery q(db);
     const auto unreadable = [&](const QSqlError& e) {
-        return damaged(e) ? failDamaged(DatabaseErrorText(e))
-                          : fail(name + QStringLiteral(" cannot be read."), DatabaseErrorText(e));
+        return failOn(e, name + QStringLiteral(" cannot be read."));
     };
     qint64 appId = 0, version = 0, objects = 0;
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())

@@ -647,12 +647,12 @@ void ModemTelephony::takeCallData(const QByteArray& in)
     m_data += (m_skipLf && in.startsWith('\n')) ? in.mid(1) : in;
     m_skipLf = false;
     m_lastDataMs = m_clock.elapsedMs();
-    qsizetype at = -1;
-    if (!m_readOut.isEmpty() &&
-        (m_readOut + m_data.left(kNoCarrier.size() - 1)).indexOf(kNoCarrier) >= 0)
-        at = 0;
-    else
-        at = m_data.indexOf(kNoCarrier, qMax<qsizetype>(0, kept - (kNoCarrier.size() - 1)));
+    const bool begunInReadOut =
+        (m_readOut + m_data.left(kNoCarrier.size() - 1)).contains(kNoCarrier);
+    const qsizetype at =
+        begunInReadOut
+            ? 0
+            : m_data.indexOf(kNoCarrier, qMax<qsizetype>(0, kept - (kNoCarrier.size() - 1)));
     if (at >= 0) {
         m_data.truncate(at);
         m_dropped = true;
