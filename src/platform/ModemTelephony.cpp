@@ -16,9 +16,14 @@ namespace kq {
 namespace {
 
 constexpr int kMaxDevices = 16;
-const QByteArray kNoCarrier = QByteArrayLiteral("\r\nNO CARRIER");
-// How long the modem needs silence around the escape sequence (its S12 of 1 s and a margin).
-constexpr int kGuardMs = 1100;
+// The modem's result when the far end has gone, framed as it frames every verbal result. Its
+// closing line break may be cut off by a line that stalls: the silence after it counts too.
+const QByteArray kNoCarrierLine = QByteArrayLiteral("\r\nNO CARRIER\r\n");
+constexpr qsizetype kNoCarrierWord = 12;  // "\r\nNO CARRIER" without the closing break
+// The modem's escape guard time (S12 = 50, 1 s): it answers "+++" only after that much silence.
+constexpr int kModemGuardMs = 1000;
+// How long we keep silence before the escape sequence: the guard time and a margin.
+constexpr int kGuardMs = kModemGuardMs + 100;
 constexpr int kEscapeReplyMs = 2500;
 constexpr int kHangUpReplyMs = 3000;
 constexpr qsizetype kMaxUnreadData = 65536;
@@ -176,8 +181,10 @@ public:
     }
     void discardInBuffer() override
     {
+        // All of it, a tail held back for a moment included: the modem's line that it may
+        // begin is still found from what was read out.
         m_t.pull();
-        m_t.takeData(m_t.deliverable());
+        m_t.takeData(static_cast<int>(m_t.m_data.size()));
     }
     int outBufferCount() override { return m_t.m_port ? m_t.m_port->outBufferCount() : 0; }
     void discardOutBuffer() override
@@ -565,15 +572,6 @@ void ModemTelephony::step()
             }
             return;
         case Phase::Connected:
-            if (!m_dropped) {
-                // Carrier detect counts only on a port that has shown it up during this call.
-                if (m_port->carrierDetect()) {
-                    m_carrierSeen = true;
-                } else if (m_carrierSeen) {
-                    m_dropped = true;
-                    m_dropMs = now;
-                }
-            }
             if (m_dropped && (m_data.isEmpty() || now - m_dropMs >= kDeliveryGraceMs)) {
                 queueState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL);
                 queueState(LINECALLSTATE_IDLE);
@@ -619,12 +617,10 @@ void ModemTelephony::pull()
         return;
     if (m_phase == Phase::Connected && m_dropped)
         return;  // nothing after the drop belongs to the call
-    if (m_port->inBufferCount() <= 0)
-        return;
-    const QByteArray in = m_port->input();
-    if (in.isEmpty())
-        return;
+    const QByteArray in = m_port->inBufferCount() > 0 ? m_port->input() : QByteArray();
     if (m_phase != Phase::Connected) {
+        if (in.isEmpty())
+            return;
         m_lineBuffer += in;
         if (m_skipLf && m_lineBuffer.startsWith('\n'))
             m_lineBuffer.remove(0, 1);
@@ -634,33 +630,60 @@ void ModemTelephony::pull()
         return;
     }
     takeCallData(in);
+    findCallEnd();
 }
 
 void ModemTelephony::takeCallData(const QByteArray& in)
 {
     if (in.isEmpty())
         return;
-    // The modem's text may come in any number of reads; its start may even have been read
-    // out already when the line stalled in the middle of it. It is looked for across what was
-    // read out last, what waits and what came.
-    const qsizetype kept = m_data.size();
     m_data += (m_skipLf && in.startsWith('\n')) ? in.mid(1) : in;
     m_skipLf = false;
     m_lastDataMs = m_clock.elapsedMs();
-    const bool begunInReadOut =
-        (m_readOut + m_data.left(kNoCarrier.size() - 1)).contains(kNoCarrier);
-    const qsizetype at =
-        begunInReadOut
-            ? 0
-            : m_data.indexOf(kNoCarrier, qMax<qsizetype>(0, kept - (kNoCarrier.size() - 1)));
-    if (at >= 0) {
-        m_data.truncate(at);
-        m_dropped = true;
-        m_dropMs = m_clock.elapsedMs();
-    }
     // Nobody reading: keep what a serial port's receive buffer would, the newest.
     if (m_data.size() > kMaxUnreadData)
         m_data.remove(0, m_data.size() - kMaxUnreadData);
+}
+
+void ModemTelephony::findCallEnd()
+{
+    if (m_dropped)
+        return;
+    // Carrier detect counts only on a port that has shown it up during this call; there it
+    // alone tells, and data holding the modem's words is data.
+    bool ended = false;
+    if (m_port->carrierDetect())
+        m_carrierSeen = true;
+    else if (m_carrierSeen)
+        ended = true;
+    // Elsewhere the modem's "NO CARRIER" ends the call only as a line of its own with nothing
+    // after it: a panel's page goes on within milliseconds, a modem back in command state says
+    // nothing more.
+    const qsizetype tail = noCarrierTail();
+    const bool word = tail >= kNoCarrierWord;
+    if (!ended && !m_carrierSeen)
+        ended = word && m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs;
+    if (!ended)
+        return;
+    if (word)
+        m_data.chop(qMin(tail, m_data.size()));
+    m_dropped = true;
+    m_dropMs = m_clock.elapsedMs();
+}
+
+qsizetype ModemTelephony::noCarrierTail() const
+{
+    if (m_data.isEmpty())
+        return 0;
+    // Its start may have been read out already, when the line stalled in the middle of it.
+    const qsizetype n = kNoCarrierLine.size();
+    const QByteArray tail =
+        m_data.size() >= n ? m_data.right(n) : m_readOut.right(n - m_data.size()) + m_data;
+    for (qsizetype len = tail.size(); len >= 1; --len) {
+        if (tail.endsWith(QByteArrayView(kNoCarrierLine.constData(), len)))
+            return len;
+    }
+    return 0;
 }
 
 std::optional<QByteArray> ModemTelephony::nextLine()
@@ -690,25 +713,18 @@ std::optional<QByteArray> ModemTelephony::nextLine()
 int ModemTelephony::deliverable() const
 {
     const auto size = static_cast<int>(m_data.size());
-    if (m_dropped)
+    if (m_dropped || m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs)
         return size;
-    // A tail that may be the start of "NO CARRIER", its line break alone included, waits a
+    // A tail that may be the start of the modem's line, its line break alone included, waits a
     // moment for the rest.
-    for (qsizetype len = qMin(m_data.size(), kNoCarrier.size() - 1); len >= 1; --len) {
-        if (m_data.endsWith(kNoCarrier.left(len))) {
-            if (m_clock.elapsedMs() - m_lastDataMs < kHoldBackMs)
-                return size - static_cast<int>(len);
-            break;
-        }
-    }
-    return size;
+    return size - static_cast<int>(qMin(noCarrierTail(), m_data.size()));
 }
 
 QByteArray ModemTelephony::takeData(int count)
 {
     const QByteArray taken = m_data.left(count);
     m_data.remove(0, count);
-    m_readOut = (m_readOut + taken).right(kNoCarrier.size() - 1);
+    m_readOut = (m_readOut + taken).right(kNoCarrierLine.size() - 1);
     return taken;
 }
 
@@ -770,7 +786,16 @@ long ModemTelephony::hangUp(bool fromComm)
         } else if (live) {
             wait(kGuardMs);
             m_port->output("+++");
-            waitResult(kGuardMs + kEscapeReplyMs);
+            // Until its guard time has passed the modem is still on line: whatever comes is the
+            // call's data, an "OK" in a page included, and a command sent now would void the
+            // escape.
+            const qint64 guardEnd = m_clock.elapsedMs() + kModemGuardMs;
+            while (m_clock.elapsedMs() < guardEnd && m_port->portOpen()) {
+                pull();
+                m_lineBuffer.clear();
+                wait(static_cast<int>(qMin<qint64>(10, guardEnd - m_clock.elapsedMs())));
+            }
+            waitResult(kGuardMs - kModemGuardMs + kEscapeReplyMs);
             m_port->output("ATH0\r");
             ok = waitResult(kHangUpReplyMs);
         }

@@ -42,7 +42,8 @@ std::vector<std::pair<long, long>> DialResultEvents(ModemResult result);
 
 // The telephony control on AT command modems. Dials with the device's initialisation string
 // and then "ATD"; hangs up with the escape sequence (guard times around "+++") and "ATH0";
-// finds a dropped call by the modem's "NO CARRIER" in the data or its carrier-detect line.
+// finds a dropped call by its carrier-detect line, or where the port has none by the modem's
+// "NO CARRIER" standing as a line of its own at the end of what came.
 class ModemTelephony : public Telephony
 {
     Q_OBJECT
@@ -59,8 +60,9 @@ public:
 
     static constexpr int kCommandTimeoutMs = 5000;
     static constexpr int kDialTimeoutMs = 60000;
-    // How long data after the last byte may be held back while it could be the start of
-    // "NO CARRIER", and how long a drop waits for its data to be read.
+    // How long data after the last byte may be held back while it could be the start of the
+    // modem's "NO CARRIER" line, and so how long that line must stand with nothing after it
+    // to end the call; and how long a drop waits for its data to be read.
     static constexpr int kHoldBackMs = 50;
     static constexpr int kDeliveryGraceMs = 5000;
 
@@ -111,8 +113,12 @@ private:
     // Reads what the modem sent: into the call's data while connected, else into the
     // command-state text that nextLine() takes apart.
     void pull();
-    // Adds what came during a call to its data, up to the modem's "NO CARRIER" if it is there.
     void takeCallData(const QByteArray& in);
+    // Ends the call when the modem says so, taking its words out of the data.
+    void findCallEnd();
+    // How many of the last bytes of the call's text (some perhaps read out already) are the
+    // start of the modem's "NO CARRIER" line, or the whole of it.
+    qsizetype noCarrierTail() const;
     std::optional<QByteArray> nextLine();
     int deliverable() const;
     QByteArray takeData(int count);

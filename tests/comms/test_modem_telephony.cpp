@@ -271,6 +271,28 @@ TEST_F(ModemTelephonyTest, HangUpEscapesAndPutsTheModemOnHookQuietly)
     EXPECT_TRUE(events.empty());
 }
 
+// A page that comes as the escape goes out is the call's data, whatever its lines say: the
+// modem answers the escape only after its guard time, and "ATH0" goes out only then.
+TEST_F(ModemTelephonyTest, AnOkOrErrorLineInThePageDoesNotAnswerTheEscape)
+{
+    for (const char* word : {"OK", "ERROR"}) {
+        const QByteArray heading(word);
+        for (const int lateMs : {0, 1500}) {
+            SCOPED_TRACE(::testing::Message() << word << ", page after " << lateMs);
+            env.remotePanel().program(">(122P" + heading.leftJustified(31, ' ') + "015)\r\n");
+            env.remotePanel().faults().lateMs = lateMs;
+            dialPanel();
+            const qsizetype sentBefore = env.modem().sent().size();
+            env.services().Comm1().output(">(01 DL 000)\r\n");
+            EXPECT_EQ(tapi->HangUp(), 0);
+            EXPECT_FALSE(env.modem().carrier());
+            EXPECT_EQ(env.modem().sent().mid(sentBefore), ">(01 DL 000)\r\n+++ATH0\r");
+            EXPECT_FALSE(env.remotePanel().commands().join().contains("ATH0"));
+            EXPECT_TRUE(env.remotePanel().datalogPage("000").startsWith(heading + "\r\n"));
+        }
+    }
+}
+
 TEST_F(ModemTelephonyTest, HangUpDuringTheDialEndsIt)
 {
     ASSERT_EQ(tapi->PlaceCall(ModemEnv::kPanelDialString, env.services().Comm1()), 0);
@@ -453,70 +475,169 @@ public:
     int inBufferCount() override { return static_cast<int>(m_in.size()); }
     void discardInBuffer() override { m_in.clear(); }
     QByteArray input() override { return std::exchange(m_in, {}); }
+    bool carrierDetect() override { return m_carrier; }
     void feed(const QByteArray& bytes) { m_in += bytes; }
+    // A port with modem lines; without them carrier detect reads false, as on a pseudo-terminal.
+    void setCarrier(bool on) { m_carrier = on; }
 
 private:
     bool m_open = false;
+    bool m_carrier = false;
     QByteArray m_in;
 };
+
+// A call answered on a FedPort, its data read as host mode reads it: whatever may be taken,
+// as often as it can.
+struct FedCall
+{
+    explicit FedCall(ModemEnv& env, bool carrierLine = false)
+        : env(env), tapi(env.clock(), {device()}, [this](const LineDevice&) {
+              auto p = std::make_unique<FedPort>();
+              port = p.get();
+              return p;
+          })
+    {
+        tapi.setPollInterval(0);
+        QObject::connect(&tapi, &Telephony::CallState, [this](long s, long p) {
+            seen.push_back({s, p});
+        });
+        EXPECT_EQ(tapi.AnswerCalls(&comm()), 0);
+        port->setCarrier(carrierLine);
+        port->feed("\r\nOK\r\n\r\nRING\r\n\r\nCONNECT 9600\r\n");
+        read(5);
+        EXPECT_TRUE(tapi.CallConnected());
+        seen.clear();
+    }
+    static LineDevice device()
+    {
+        LineDevice d;
+        d.name = ModemEnv::kDeviceName;
+        return d;
+    }
+    SerialControl& comm() { return env.services().Comm1(); }
+    void read(int ms)
+    {
+        env.clock().waitUntil(ms, [&] {
+            log += comm().input();
+            return false;
+        });
+    }
+
+    ModemEnv& env;
+    FedPort* port = nullptr;
+    ModemTelephony tapi;
+    std::vector<Ev> seen;
+    QByteArray log;
+};
+
+const std::vector<Ev> kDropped{{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL}, kIdle};
 
 // A serial line splits the modem's text at any byte, and may stall in the middle of it.
 TEST(ModemDrops, FoundHoweverTheModemsTextIsSplitAcrossReads)
 {
     ModemEnv env;
-    SerialControl& comm = env.services().Comm1();
     const QByteArray report = QByteArrayLiteral("ALARM 10 HIGH TEMP\r\n");
     const QByteArray end = QByteArrayLiteral("\r\nNO CARRIER\r\n");
-    LineDevice device;
-    device.name = ModemEnv::kDeviceName;
     for (const int gapMs : {5, 2000}) {
         for (qsizetype split = 0; split <= end.size(); ++split) {
             SCOPED_TRACE(::testing::Message() << "split at " << split << ", gap " << gapMs);
-            FedPort* port = nullptr;
-            ModemTelephony tapi(env.clock(), {device}, [&](const LineDevice&) {
-                auto p = std::make_unique<FedPort>();
-                port = p.get();
-                return p;
-            });
-            tapi.setPollInterval(0);
-            std::vector<Ev> seen;
-            QObject::connect(&tapi, &Telephony::CallState, [&](long s, long p) {
-                seen.push_back({s, p});
-            });
-            // Read as host mode reads: whatever may be taken, as often as it can.
-            QByteArray log;
-            const auto read = [&](int ms) {
-                env.clock().waitUntil(ms, [&] {
-                    log += comm.input();
-                    return false;
-                });
-            };
-            ASSERT_EQ(tapi.AnswerCalls(&comm), 0);
-            port->feed("\r\nOK\r\n\r\nRING\r\n\r\nCONNECT 9600\r\n");
-            read(5);
-            ASSERT_TRUE(tapi.CallConnected());
-            seen.clear();
-
-            port->feed(report + end.left(split));
-            read(gapMs);
-            port->feed(end.mid(split));
-            read(100);
-            EXPECT_EQ(seen, (std::vector<Ev>{
-                                {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL}, kIdle}));
+            FedCall call(env);
+            call.port->feed(report + end.left(split));
+            call.read(gapMs);
+            call.port->feed(end.mid(split));
+            call.read(100);
+            EXPECT_EQ(call.seen, kDropped);
             // Only a line stalled for longer than the hold-back lets the start of the text out.
             if (gapMs < ModemTelephony::kHoldBackMs)
-                EXPECT_EQ(log, report);
+                EXPECT_EQ(call.log, report);
             else
-                EXPECT_TRUE(log.startsWith(report) && !log.contains("CARRIER")) << log.data();
+                EXPECT_TRUE(call.log.startsWith(report) && !call.log.contains("CARRIER"))
+                    << call.log.data();
 
             // The next call's texts are the modem's again, not the call's data.
-            tapi.HangUp();
-            seen.clear();
-            port->feed("\r\nRING\r\n");
-            read(5);
-            EXPECT_EQ(seen, (std::vector<Ev>{{LINECALLSTATE_OFFERING, 0}}));
-            EXPECT_EQ(tapi.AnswerCalls(nullptr), 0);
+            call.tapi.HangUp();
+            call.seen.clear();
+            call.port->feed("\r\nRING\r\n");
+            call.read(5);
+            EXPECT_EQ(call.seen, (std::vector<Ev>{{LINECALLSTATE_OFFERING, 0}}));
+            EXPECT_EQ(call.tapi.AnswerCalls(nullptr), 0);
         }
+    }
+}
+
+// A panel's labels and heading may be the modem's words ("NO CARRIER" names a lost carrier
+// channel in a substation): they are data, delivered whole. Only the modem's own line, standing
+// alone after the last data, or the carrier line where the port has one, ends the call.
+TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
+{
+    struct Read
+    {
+        QByteArray bytes;
+        int thenMs;  // reading on for this long after them
+        bool discardFirst = false;
+        bool carrierDrops = false;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Read> reads;
+        bool carrierLine;
+        bool ends;
+        QByteArray delivered;
+    };
+    const QByteArray faultLines = "FIRST FAULT\r\n10\r\nNO CARRIER\r\n11:30:00\r\n";
+    const Case cases[] = {
+        {"heading at the start of a reply, after a discard",
+         {{"RECORD 000\r\n", 5}, {"NO CARRIER\r\nRECORD 001\r\n", 100, true}},
+         false,
+         false,
+         "RECORD 000NO CARRIER\r\nRECORD 001\r\n"},
+        {"view label line", {{"KQ-7400\r\nNO CARRIER  12.3PSI\r\n", 100}}, false, false, {}},
+        {"fault label line, the rest at once", {{faultLines, 100}}, false, false, {}},
+        {"fault label cut across reads",
+         {{faultLines.left(21), 5}, {faultLines.mid(21), 100}},
+         false,
+         false,
+         {}},
+        {"the words as a line, more a moment later",
+         {{faultLines.left(29), 20}, {faultLines.mid(29), 100}},
+         false,
+         false,
+         {}},
+        {"the words alone at the end while the carrier is up",
+         {{"10\r\nNO CARRIER\r\n", 200}},
+         true,
+         false,
+         {}},
+        {"control: the modem's line after the data",
+         {{"ALARM\r\n", 5}, {"\r\nNO CARRIER\r\n", 100}},
+         false,
+         true,
+         "ALARM\r\n"},
+        {"control: the carrier drops with the modem's line",
+         {{"ALARM\r\n\r\nNO CARRIER\r\n", 100, false, true}},
+         true,
+         true,
+         "ALARM\r\n"},
+    };
+    ModemEnv env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FedCall call(env, c.carrierLine);
+        QByteArray sent;
+        for (const Read& r : c.reads) {
+            if (r.discardFirst)
+                call.comm().discardInBuffer();
+            call.port->feed(r.bytes);
+            if (r.carrierDrops)
+                call.port->setCarrier(false);
+            sent += r.bytes;
+            call.read(r.thenMs);
+        }
+        EXPECT_EQ(call.log, c.delivered.isEmpty() ? sent : c.delivered);
+        EXPECT_EQ(call.seen, c.ends ? kDropped : std::vector<Ev>{});
+        EXPECT_EQ(call.tapi.CallConnected(), !c.ends);
+        call.tapi.AnswerCalls(nullptr);
     }
 }
 

@@ -85,6 +85,35 @@ TEST_F(MonitorModemTest, DialsReadsTheSnapshotThroughTheCallAndHangsUp)
     EXPECT_EQ(snapshotBoxes(m), QStringList(25, QStringLiteral("NC")));
 }
 
+// A panel named and labelled after the alarm it watches (a lost carrier channel): its pages
+// are data, the call stays up for the next snapshot, and Hangup ends it at the modem.
+TEST_F(MonitorModemTest, APanelLabelledNoCarrierStaysOnTheCall)
+{
+    const QByteArray words = "NO CARRIER";
+    env.remotePanel().program(">(118P10" + words.leftJustified(11, ' ') +
+                              "FxNOTUSED    FxNOTUSED    FxNOTUSED    )\r\n"
+                              ">(122P" +
+                              words.leftJustified(31, ' ') + "015)\r\n");
+    WatchedMonitor m(env.services());
+    dial(m);
+    for (int snapshot = 1; snapshot <= 2; ++snapshot) {
+        SCOPED_TRACE(snapshot);
+        if (snapshot == 2)
+            m.cmdGetSnapShot->click();
+        ASSERT_EQ(m.iHangUp(), 0);
+        EXPECT_TRUE(m.Tapi1->CallConnected());
+        EXPECT_EQ(m.txtVLabel[1]->text(), QLatin1String(words));
+        EXPECT_EQ(m.txtVLabel[8]->text().trimmed(), QLatin1String(words));
+        EXPECT_FALSE(m.statuses.contains(QStringLiteral("Remote location disconnected the call.")));
+    }
+    EXPECT_EQ(env.remotePanel().commands().count(">(01 DL 000)\r\n"), 2);
+
+    m.mnuHangup_Click();
+    EXPECT_TRUE(sentHangUp());
+    EXPECT_FALSE(env.modem().carrier());
+    EXPECT_EQ(m.iHangUp(), 1);
+}
+
 TEST_F(MonitorModemTest, AFailedCallShowsWhyAndEndsNotConnectedAfterTheWholeWait)
 {
     struct Case
