@@ -2,6 +2,7 @@
 
 #include "CallText.h"
 #include "LogText.h"
+#include "ModemReply.h"
 
 #include <FileRoutines.h>
 #include <Forms.h>
@@ -207,8 +208,8 @@ bool frmHostMode::CheckAutoAnswer(int want)
         showStatus(kSettingText);
         Text1->setText(kSettingText);
         Text1->repaint();
-        if (sendAutoAnswer(switchOn ? kSwitchOn : kSwitchOff, reply) &&
-            InCount2(reply, QStringLiteral("OK")) > 0)
+        const QString& command = switchOn ? kSwitchOn : kSwitchOff;
+        if (sendAutoAnswer(command, reply) && HasModemResult(reply, command, ModemResult::Ok))
             Text2->setText(switchOn ? kOn : kOff);
     }
     return true;
@@ -224,12 +225,12 @@ void frmHostMode::autoAnswerOffQuietly()
         QString reply;
         if (!sendAutoAnswer(kSwitchOff, reply))
             return;
-        if (InCount2(reply, QStringLiteral("OK")) > 0) {
+        if (HasModemResult(reply, kSwitchOff, ModemResult::Ok)) {
             Text2->setText(kOff);
             m_autoAnswerMayBeOn = false;
             return;
         }
-        if (InCount2(reply, QStringLiteral("NO CARRIER")) == 0)
+        if (!HasModemResult(reply, kSwitchOff, ModemResult::NoCarrier))
             return;
     }
 }

@@ -333,22 +333,33 @@ TEST_F(HostModeTest, ExitOrHangupWhileTheModemAnswersStillReachTheModem)
 
 // A call that rings as the user leaves, before the window has seen its RING: the modem starts to
 // answer, takes the first character of "ATS0=0" as the end of that answer and says NO CARRIER.
-// The command goes again, and auto-answer is off.
+// The command goes again, and auto-answer is off. A modem giving its results as numbers (V0)
+// is read the same way.
 TEST_F(HostModeTest, ACallRingingJustAsTheUserLeavesDoesNotKeepAutoAnswerOn)
 {
-    bool left = false;
-    script = [&] {
-        if (!form->waiting() || left || form->gCounter != 10)
-            return;
-        left = true;
-        env.modem().incomingCall();
-        leave(false);
-    };
-    runEnabled();
-    ASSERT_TRUE(left);
-    EXPECT_EQ(env.modem().modem().reg(0), 0);
-    EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
-    EXPECT_FALSE(env.modem().carrier());
+    for (const char* init : {"ATE0V1Q0X4", "ATE0V0Q0X4"}) {
+        SCOPED_TRACE(init);
+        env.setLineDeviceInit(QLatin1String(init));
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        bool left = false;
+        bool onWhileWaiting = true;
+        script = [&] {
+            if (!form->waiting() || left)
+                return;
+            onWhileWaiting = onWhileWaiting && form->Text2->text() == QStringLiteral("ON");
+            if (form->gCounter != 10)
+                return;
+            left = true;
+            env.modem().incomingCall();
+            leave(false);
+        };
+        runEnabled();
+        ASSERT_TRUE(left);
+        EXPECT_TRUE(onWhileWaiting);
+        EXPECT_EQ(env.modem().modem().reg(0), 0);
+        EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+        EXPECT_FALSE(env.modem().carrier());
+    }
 }
 
 // An initialisation string that resets the modem ("&F") goes out before auto-answer is set,
