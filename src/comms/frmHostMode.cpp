@@ -315,9 +315,11 @@ void frmHostMode::cmdEnable_Click()
             gbCallConnected = true;
     }
 
+    // From here the window is leaving: nothing else may start on the modem meanwhile.
+    m_leaving = true;
+    setBusy(true);
     gTapiResult = Tapi1->HangUp();
     Tapi1->AnswerCalls(nullptr);
-    setBusy(true);
     autoAnswerOffQuietly();
     setBusy(false);
     cmdConfigDev->setEnabled(true);
@@ -351,7 +353,7 @@ void frmHostMode::closeIfAsked()
     if (!m_closePending)
         return;
     m_closePending = false;
-    cmdCancel_Click();
+    leave();
 }
 
 void frmHostMode::cmdPrint_Click()
@@ -370,6 +372,11 @@ void frmHostMode::cmdPrint_Click()
 
 void frmHostMode::cmdCancel_Click()
 {
+    // Already leaving: a further Exit, close box or Escape only confirms it. Cutting a command
+    // short now could leave auto-answer on.
+    if (m_leaving)
+        return;
+    m_leaving = true;
     if (m_busy) {
         // The modem command under way ends at once; the window closes after it.
         m_closePending = true;
@@ -378,6 +385,11 @@ void frmHostMode::cmdCancel_Click()
             Tapi1->EndLend();
         return;
     }
+    leave();
+}
+
+void frmHostMode::leave()
+{
     if (waiting()) {
         // The wait sees this, hangs up and closes the window itself.
         gHostIdle = 1;

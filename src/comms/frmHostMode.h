@@ -88,11 +88,14 @@ private:
     void showWaiting();
     // Exit or the close box came while the modem was being talked to: now it runs.
     void closeIfAsked();
+    // Ends the wait, which then leaves by itself, or switches auto-answer off and closes.
     void leave();
 
     Services& m_services;
     bool m_busy = false;
     bool m_closePending = false;
+    // The user chose to leave (Exit, the close box or Escape); the window is on its way out.
+    bool m_leaving = false;
     // "ATS0=1" went out and its "OK" was not seen (the user left meanwhile, say).
     bool m_autoAnswerMayBeOn = false;
 };

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace kq;
@@ -360,6 +361,60 @@ TEST_F(HostModeTest, ACallRingingJustAsTheUserLeavesDoesNotKeepAutoAnswerOn)
         EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
         EXPECT_FALSE(env.modem().carrier());
     }
+}
+
+// Once the user has chosen to leave, a further Exit, the close box or Escape only confirms it,
+// soon after the first Exit or well into the first "ATS0=0": as a call rings at that moment,
+// the command that only ended the modem's answer still goes again, and leaving ends within the
+// two commands' own waits.
+TEST_F(HostModeTest, ASecondExitAsTheUserLeavesOnlyConfirmsIt)
+{
+    enum class Again { Exit, CloseBox, Escape };
+    for (int afterMs : {50, 700})
+        for (Again again : {Again::Exit, Again::CloseBox, Again::Escape}) {
+            SCOPED_TRACE(testing::Message()
+                         << "after " << afterMs << " ms, by " << static_cast<int>(again));
+            // Each case starts from a modem that does not answer by itself.
+            auto port = env.modem().port();
+            port->setPortOpen(true);
+            port->output("ATS0=0\r");
+            port->setPortOpen(false);
+            form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+            const qsizetype before = lines().size();
+            const qsizetype sentBefore = env.modem().sent().count("ATS0=0\r\n");
+            qint64 leftAt = -1;
+            bool confirmed = false;
+            bool duringACommand = false;
+            script = [&] {
+                const qint64 now = env.clock().elapsedMs();
+                if (leftAt < 0) {
+                    if (!form->waiting() || form->gCounter != 10)
+                        return;
+                    leftAt = now;
+                    env.modem().incomingCall();
+                    leave(false);
+                } else if (!confirmed && now - leftAt >= afterMs) {
+                    confirmed = true;
+                    duringACommand = env.state().gTransactionRunning;
+                    if (again == Again::Exit)
+                        form->cmdCancel->click();
+                    else if (again == Again::CloseBox)
+                        form->close();
+                    else
+                        QTest::keyClick(form.get(), Qt::Key_Escape);
+                }
+            };
+            runEnabled();
+            script = nullptr;
+            ASSERT_TRUE(confirmed);
+            EXPECT_TRUE(duringACommand);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(autoAnswerLines(before), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
+            EXPECT_EQ(env.modem().sent().count("ATS0=0\r\n") - sentBefore, 2);
+            EXPECT_EQ(env.modem().modem().reg(0), 0);
+            EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+            EXPECT_LT(env.clock().elapsedMs() - leftAt, 2 * 1000 + 500);
+        }
 }
 
 // An initialisation string that resets the modem ("&F") goes out before auto-answer is set,
