@@ -293,9 +293,10 @@ void frmHostMode::cmdEnable_Click()
             if (isMinimized() && Tapi1->CallConnected())
                 showNormal();
             if (comm.inBufferCount() > 0) {
-                s.gReply = fromBytes(comm.input());
+                const QString received = fromBytes(comm.input());
+                s.gReply = received;
                 ReplaceChar(s.gReply, QChar(0), QLatin1Char(' '));
-                Text1->append(s.gReply);
+                Text1->appendReceived(received);
             }
         } else {
             comm.discardInBuffer();
@@ -359,7 +360,7 @@ void frmHostMode::closeIfAsked()
 void frmHostMode::cmdPrint_Click()
 {
     const QFont font = FixedPitchFont(10);
-    const QString report = HostModeReportText(Text1->text());
+    const QString report = HostModeReportText(Text1->shownText());
     // Print errors end the command quietly.
     PrintCopies(
         m_services,

@@ -100,7 +100,7 @@ private:
     bool m_autoAnswerMayBeOn = false;
 };
 
-// The host-mode report as printed: the title line, empty lines, then the log exactly.
+// The host-mode report as printed: the title line, empty lines, then the log as shown.
 QString HostModeReportText(const QString& log);
 
 // Opens a new host-mode window modally, owned by owner, and returns when it has closed.

@@ -210,6 +210,49 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
 }
 
+// A report page comes padded with NULs after its last line. The log keeps them as blanks, but
+// the window shows them and the report prints them as nothing, so the waiting text after the
+// page stays whole on its own line.
+TEST_F(HostModeTest, ReportPaddingIsNeitherShownNorPrinted)
+{
+    const QByteArray page = env.remotePanel().datalogPage("000");
+    const qsizetype padding = page.size() - page.indexOf('\0');
+    ASSERT_GT(padding, 100);
+    ASSERT_EQ(page.count('\0'), padding);
+    bool called = false;
+    script = [&] {
+        if (!form->waiting())
+            return;
+        if (!called && form->gCounter == 10) {
+            called = true;
+            env.modem().incomingCall();
+        } else if (logged(kWaiting) == 2) {
+            form->cmdCancel->click();
+        }
+    };
+    runEnabled();
+    const QString waiting = kWaiting + QStringLiteral("\r\n\r\n");
+    ASSERT_EQ(form->Text1->text(), waiting + asLogged(page) + waiting);
+
+    QString unpadded = QString::fromLatin1(page);
+    unpadded.remove(QChar(0));
+    EXPECT_EQ(form->Text1->shownText(), waiting + unpadded + waiting);
+    const QStringList shownLines = form->Text1->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(shownLines.count(kWaiting), 2) << form->Text1->toPlainText().toStdString();
+
+    QTemporaryDir pdfs;
+    env.services().printer().setPdfFolder(pdfs.path());
+    env.prompts().expectPrinter(PrinterChoice{1, 1, 1, {}});
+    form->cmdPrint->click();
+    ASSERT_EQ(env.services().printer().jobFiles().size(), 1);
+    const QStringList printed = pdfText(env.services().printer().jobFiles().first()).split('\n');
+    EXPECT_EQ(printed.filter(QStringLiteral("Waiting")).size(), 2);
+    qsizetype whole = 0;
+    for (const QString& line : printed)
+        whole += line.simplified() == kWaiting.simplified();
+    EXPECT_EQ(whole, 2) << printed.join(QLatin1Char('\n')).toStdString();
+}
+
 // Past the pass limit the wait takes the line as connected; the counter stays at the limit
 // however long it waits, and a call is still logged.
 TEST_F(HostModeTest, LongWaitKeepsItsCounterAtTheLimit)
