@@ -14,6 +14,7 @@ LogText::LogText(QWidget* parent) : QPlainTextEdit(parent)
 void LogText::setText(const QString& text)
 {
     m_text.clear();
+    m_shownText.clear();
     m_afterCr = false;
     QPlainTextEdit::clear();
     append(text);
@@ -21,12 +22,24 @@ void LogText::setText(const QString& text)
 
 void LogText::append(const QString& text)
 {
-    if (text.isEmpty())
+    add(text, text);
+}
+
+void LogText::appendReceived(const QString& received)
+{
+    const QChar nul(0);
+    add(QString(received).replace(nul, QLatin1Char(' ')), QString(received).remove(nul));
+}
+
+void LogText::add(const QString& logged, const QString& shownPart)
+{
+    m_text += logged;
+    if (shownPart.isEmpty())
         return;
-    m_text += text;
+    m_shownText += shownPart;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown(text));
+    cursor.insertText(shown(shownPart));
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

@@ -14,14 +14,21 @@ public:
     explicit LogText(QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // The log as shown, and as it prints: text() less the padding of what a device sent.
+    const QString& shownText() const { return m_shownText; }
     void setText(const QString& text);
     // Adds text at the end, nothing in between.
     void append(const QString& text);
+    // Adds what a device sent. Its NUL padding stays in text() as blanks, but is shown and
+    // printed as nothing: a page's padding would otherwise push the next line along.
+    void appendReceived(const QString& received);
 
 private:
+    void add(const QString& logged, const QString& shownPart);
     QString shown(const QString& part);
 
     QString m_text;
+    QString m_shownText;
     bool m_afterCr = false;  // a CR LF may arrive split over two appends
 };
 

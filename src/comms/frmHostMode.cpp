@@ -2,6 +2,7 @@
 
 #include "CallText.h"
 #include "LogText.h"
+#include "ModemReply.h"
 
 #include <FileRoutines.h>
 #include <Forms.h>
@@ -207,8 +208,8 @@ bool frmHostMode::CheckAutoAnswer(int want)
         showStatus(kSettingText);
         Text1->setText(kSettingText);
         Text1->repaint();
-        if (sendAutoAnswer(switchOn ? kSwitchOn : kSwitchOff, reply) &&
-            InCount2(reply, QStringLiteral("OK")) > 0)
+        const QString& command = switchOn ? kSwitchOn : kSwitchOff;
+        if (sendAutoAnswer(command, reply) && HasModemResult(reply, command, ModemResult::Ok))
             Text2->setText(switchOn ? kOn : kOff);
     }
     return true;
@@ -224,12 +225,12 @@ void frmHostMode::autoAnswerOffQuietly()
         QString reply;
         if (!sendAutoAnswer(kSwitchOff, reply))
             return;
-        if (InCount2(reply, QStringLiteral("OK")) > 0) {
+        if (HasModemResult(reply, kSwitchOff, ModemResult::Ok)) {
             Text2->setText(kOff);
             m_autoAnswerMayBeOn = false;
             return;
         }
-        if (InCount2(reply, QStringLiteral("NO CARRIER")) == 0)
+        if (!HasModemResult(reply, kSwitchOff, ModemResult::NoCarrier))
             return;
     }
 }
@@ -292,9 +293,10 @@ void frmHostMode::cmdEnable_Click()
             if (isMinimized() && Tapi1->CallConnected())
                 showNormal();
             if (comm.inBufferCount() > 0) {
-                s.gReply = fromBytes(comm.input());
+                const QString received = fromBytes(comm.input());
+                s.gReply = received;
                 ReplaceChar(s.gReply, QChar(0), QLatin1Char(' '));
-                Text1->append(s.gReply);
+                Text1->appendReceived(received);
             }
         } else {
             comm.discardInBuffer();
@@ -314,9 +316,11 @@ void frmHostMode::cmdEnable_Click()
             gbCallConnected = true;
     }
 
+    // From here the window is leaving: nothing else may start on the modem meanwhile.
+    m_leaving = true;
+    setBusy(true);
     gTapiResult = Tapi1->HangUp();
     Tapi1->AnswerCalls(nullptr);
-    setBusy(true);
     autoAnswerOffQuietly();
     setBusy(false);
     cmdConfigDev->setEnabled(true);
@@ -350,13 +354,13 @@ void frmHostMode::closeIfAsked()
     if (!m_closePending)
         return;
     m_closePending = false;
-    cmdCancel_Click();
+    leave();
 }
 
 void frmHostMode::cmdPrint_Click()
 {
     const QFont font = FixedPitchFont(10);
-    const QString report = HostModeReportText(Text1->text());
+    const QString report = HostModeReportText(Text1->shownText());
     // Print errors end the command quietly.
     PrintCopies(
         m_services,
@@ -369,6 +373,11 @@ void frmHostMode::cmdPrint_Click()
 
 void frmHostMode::cmdCancel_Click()
 {
+    // Already leaving: a further Exit, close box or Escape only confirms it. Cutting a command
+    // short now could leave auto-answer on.
+    if (m_leaving)
+        return;
+    m_leaving = true;
     if (m_busy) {
         // The modem command under way ends at once; the window closes after it.
         m_closePending = true;
@@ -377,6 +386,11 @@ void frmHostMode::cmdCancel_Click()
             Tapi1->EndLend();
         return;
     }
+    leave();
+}
+
+void frmHostMode::leave()
+{
     if (waiting()) {
         // The wait sees this, hangs up and closes the window itself.
         gHostIdle = 1;

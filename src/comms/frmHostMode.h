@@ -88,16 +88,19 @@ private:
     void showWaiting();
     // Exit or the close box came while the modem was being talked to: now it runs.
     void closeIfAsked();
+    // Ends the wait, which then leaves by itself, or switches auto-answer off and closes.
     void leave();
 
     Services& m_services;
     bool m_busy = false;
     bool m_closePending = false;
+    // The user chose to leave (Exit, the close box or Escape); the window is on its way out.
+    bool m_leaving = false;
     // "ATS0=1" went out and its "OK" was not seen (the user left meanwhile, say).
     bool m_autoAnswerMayBeOn = false;
 };
 
-// The host-mode report as printed: the title line, empty lines, then the log exactly.
+// The host-mode report as printed: the title line, empty lines, then the log as shown.
 QString HostModeReportText(const QString& log);
 
 // Opens a new host-mode window modally, owned by owner, and returns when it has closed.

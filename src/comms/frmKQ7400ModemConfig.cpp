@@ -1,6 +1,7 @@
 #include "frmKQ7400ModemConfig.h"
 
 #include "LogText.h"
+#include "ModemReply.h"
 
 #include <FileRoutines.h>
 #include <Forms.h>
@@ -23,7 +24,6 @@ namespace kq {
 
 namespace {
 
-const QString kOk = QStringLiteral("OK");
 const QString kSettingsTitle = QStringLiteral("Current Modem Settings:");
 const QString kConfigError = QStringLiteral("Config Init String Error");
 
@@ -366,7 +366,7 @@ bool frmKQ7400ModemConfig::sendUntilOk(const QString& command, int expected, QSt
         s.iStatus = expected;
         SendDeviceCommand(m_services);
         reply = s.gReply;
-        if (InCount2(reply, kOk) > 0)
+        if (HasModemResult(reply, command, ModemResult::Ok))
             return true;
     }
     return false;

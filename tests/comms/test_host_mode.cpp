@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace kq;
@@ -209,6 +210,49 @@ TEST_F(HostModeTest, TwoCallsAreLoggedExactlyThenExitEndsTheWait)
     EXPECT_EQ(env.remotePanel().commands(), QList<QByteArray>());
 }
 
+// A report page comes padded with NULs after its last line. The log keeps them as blanks, but
+// the window shows them and the report prints them as nothing, so the waiting text after the
+// page stays whole on its own line.
+TEST_F(HostModeTest, ReportPaddingIsNeitherShownNorPrinted)
+{
+    const QByteArray page = env.remotePanel().datalogPage("000");
+    const qsizetype padding = page.size() - page.indexOf('\0');
+    ASSERT_GT(padding, 100);
+    ASSERT_EQ(page.count('\0'), padding);
+    bool called = false;
+    script = [&] {
+        if (!form->waiting())
+            return;
+        if (!called && form->gCounter == 10) {
+            called = true;
+            env.modem().incomingCall();
+        } else if (logged(kWaiting) == 2) {
+            form->cmdCancel->click();
+        }
+    };
+    runEnabled();
+    const QString waiting = kWaiting + QStringLiteral("\r\n\r\n");
+    ASSERT_EQ(form->Text1->text(), waiting + asLogged(page) + waiting);
+
+    QString unpadded = QString::fromLatin1(page);
+    unpadded.remove(QChar(0));
+    EXPECT_EQ(form->Text1->shownText(), waiting + unpadded + waiting);
+    const QStringList shownLines = form->Text1->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(shownLines.count(kWaiting), 2) << form->Text1->toPlainText().toStdString();
+
+    QTemporaryDir pdfs;
+    env.services().printer().setPdfFolder(pdfs.path());
+    env.prompts().expectPrinter(PrinterChoice{1, 1, 1, {}});
+    form->cmdPrint->click();
+    ASSERT_EQ(env.services().printer().jobFiles().size(), 1);
+    const QStringList printed = pdfText(env.services().printer().jobFiles().first()).split('\n');
+    EXPECT_EQ(printed.filter(QStringLiteral("Waiting")).size(), 2);
+    qsizetype whole = 0;
+    for (const QString& line : printed)
+        whole += line.simplified() == kWaiting.simplified();
+    EXPECT_EQ(whole, 2) << printed.join(QLatin1Char('\n')).toStdString();
+}
+
 // Past the pass limit the wait takes the line as connected; the counter stays at the limit
 // however long it waits, and a call is still logged.
 TEST_F(HostModeTest, LongWaitKeepsItsCounterAtTheLimit)
@@ -333,22 +377,87 @@ TEST_F(HostModeTest, ExitOrHangupWhileTheModemAnswersStillReachTheModem)
 
 // A call that rings as the user leaves, before the window has seen its RING: the modem starts to
 // answer, takes the first character of "ATS0=0" as the end of that answer and says NO CARRIER.
-// The command goes again, and auto-answer is off.
+// The command goes again, and auto-answer is off. A modem giving its results as numbers (V0)
+// is read the same way.
 TEST_F(HostModeTest, ACallRingingJustAsTheUserLeavesDoesNotKeepAutoAnswerOn)
 {
-    bool left = false;
-    script = [&] {
-        if (!form->waiting() || left || form->gCounter != 10)
-            return;
-        left = true;
-        env.modem().incomingCall();
-        leave(false);
-    };
-    runEnabled();
-    ASSERT_TRUE(left);
-    EXPECT_EQ(env.modem().modem().reg(0), 0);
-    EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
-    EXPECT_FALSE(env.modem().carrier());
+    for (const char* init : {"ATE0V1Q0X4", "ATE0V0Q0X4"}) {
+        SCOPED_TRACE(init);
+        env.setLineDeviceInit(QLatin1String(init));
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        bool left = false;
+        bool onWhileWaiting = true;
+        script = [&] {
+            if (!form->waiting() || left)
+                return;
+            onWhileWaiting = onWhileWaiting && form->Text2->text() == QStringLiteral("ON");
+            if (form->gCounter != 10)
+                return;
+            left = true;
+            env.modem().incomingCall();
+            leave(false);
+        };
+        runEnabled();
+        ASSERT_TRUE(left);
+        EXPECT_TRUE(onWhileWaiting);
+        EXPECT_EQ(env.modem().modem().reg(0), 0);
+        EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+        EXPECT_FALSE(env.modem().carrier());
+    }
+}
+
+// Once the user has chosen to leave, a further Exit, the close box or Escape only confirms it,
+// soon after the first Exit or well into the first "ATS0=0": as a call rings at that moment,
+// the command that only ended the modem's answer still goes again, and leaving ends within the
+// two commands' own waits.
+TEST_F(HostModeTest, ASecondExitAsTheUserLeavesOnlyConfirmsIt)
+{
+    enum class Again { Exit, CloseBox, Escape };
+    for (int afterMs : {50, 700})
+        for (Again again : {Again::Exit, Again::CloseBox, Again::Escape}) {
+            SCOPED_TRACE(testing::Message()
+                         << "after " << afterMs << " ms, by " << static_cast<int>(again));
+            // Each case starts from a modem that does not answer by itself.
+            auto port = env.modem().port();
+            port->setPortOpen(true);
+            port->output("ATS0=0\r");
+            port->setPortOpen(false);
+            form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+            const qsizetype before = lines().size();
+            const qsizetype sentBefore = env.modem().sent().count("ATS0=0\r\n");
+            qint64 leftAt = -1;
+            bool confirmed = false;
+            bool duringACommand = false;
+            script = [&] {
+                const qint64 now = env.clock().elapsedMs();
+                if (leftAt < 0) {
+                    if (!form->waiting() || form->gCounter != 10)
+                        return;
+                    leftAt = now;
+                    env.modem().incomingCall();
+                    leave(false);
+                } else if (!confirmed && now - leftAt >= afterMs) {
+                    confirmed = true;
+                    duringACommand = env.state().gTransactionRunning;
+                    if (again == Again::Exit)
+                        form->cmdCancel->click();
+                    else if (again == Again::CloseBox)
+                        form->close();
+                    else
+                        QTest::keyClick(form.get(), Qt::Key_Escape);
+                }
+            };
+            runEnabled();
+            script = nullptr;
+            ASSERT_TRUE(confirmed);
+            EXPECT_TRUE(duringACommand);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(autoAnswerLines(before), (QList<QByteArray>{"ATS0?", "ATS0=1", "ATS0=0"}));
+            EXPECT_EQ(env.modem().sent().count("ATS0=0\r\n") - sentBefore, 2);
+            EXPECT_EQ(env.modem().modem().reg(0), 0);
+            EXPECT_EQ(form->Text2->text(), QStringLiteral("OFF"));
+            EXPECT_LT(env.clock().elapsedMs() - leftAt, 2 * 1000 + 500);
+        }
 }
 
 // An initialisation string that resets the modem ("&F") goes out before auto-answer is set,

@@ -1,6 +1,7 @@
 #include <Forms.h>
 #include <LogText.h>
 #include <ModemEnv.h>
+#include <ModemReply.h>
 #include <ModemSettingsFile.h>
 #include <NoDeviceSerial.h>
 #include <PhoneBook.h>
@@ -312,6 +313,110 @@ INSTANTIATE_TEST_SUITE_P(
                     "Phone # 1 NOT Programmed!", 3},
         RefusalCase{"ThirdNumber", "&Z2", "Error Occurred! Phone # 3 NOT Programmed!",
                     "Phone # 3 NOT Programmed!", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A result counts only as a line of its own, never as words inside the echoed command or a
+// line of other text; a number counts as the reply's last line, not as a register's value.
+TEST(ModemReply, TakesOnlyTheModemsResultLines)
+{
+    struct Case
+    {
+        const char* reply;
+        const char* command;
+        ModemResult result;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"ATE1 OK\r\r\nERROR\r\n", "ATE1 OK", ModemResult::Ok, false},
+        {"ATE1 OK\r\r\nERROR\r\n", "ATE1 OK", ModemResult::Error, true},
+        {"AT&Z0=555OK12\r\r\nERROR\r\n", "AT&Z0=555OK12", ModemResult::Ok, false},
+        {"AT&Z0=555OK12\r\r\nOK\r\n", "AT&Z0=555OK12", ModemResult::Ok, true},
+        {"AT&Z0=ERROR\r\r\nOK\r\n", "AT&Z0=ERROR", ModemResult::Error, false},
+        {"AT&Z0=NO CARRIER\r\r\nOK\r\n", "AT&Z0=NO CARRIER", ModemResult::NoCarrier, false},
+        {"\r\nNOOK\r\n", "AT", ModemResult::Ok, false},
+        {"\r\nOK\r\n", "AT", ModemResult::Ok, true},
+        // A command that is no command: its echo alone comes back.
+        {"OK\r\n", "OK", ModemResult::Ok, false},
+        {"0\r\n", "0", ModemResult::Ok, false},
+        {"\r\nNO CARRIER\r\nTS0=0\r\n", "ATS0=0", ModemResult::NoCarrier, true},
+        {"\r\nRING\r\n\r\nOK\r\n", "ATS0=0", ModemResult::Ok, true},
+        {"ATV0\r0\r\n", "ATV0", ModemResult::Ok, true},
+        {"3\r", "ATS0=0", ModemResult::NoCarrier, true},
+        {"000\r\n", "ATS0?", ModemResult::Ok, false},
+        {"0\r\n4\r", "ATI0", ModemResult::Ok, false},
+        {"\r\n000\r\n\r\nOK\r\n", "ATS0?", ModemResult::Ok, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasModemResult(QLatin1String(c.reply), QLatin1String(c.command), c.result),
+                  c.holds)
+            << QByteArray(c.reply).toPercentEncoding().constData() << " to " << c.command;
+}
+
+struct ResultLineCase
+{
+    const char* name;
+    QString init;
+    QString phone1;
+    QByteArray refused;  // the modem answers ERROR to lines holding this
+    QString box;         // empty: configured
+};
+
+void PrintTo(const ResultLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModemConfigResultLine : public ModemConfigTest,
+                              public ::testing::WithParamInterface<ResultLineCase>
+{
+};
+
+// The modem echoes each command (E1), so its reply holds the user's own text: only the modem's
+// result line counts, "OK" in the echo of an initialisation string or a number does not. A
+// result number (V0) does, but not a register's value asked for in the string.
+TEST_P(ModemConfigResultLine, OnlyTheModemsResultLineAnswers)
+{
+    const ResultLineCase& c = GetParam();
+    form->txtInitString->setText(c.init);
+    form->txtPhoneNumber[0]->setText(c.phone1);
+    env.modem().faults().errorOn = c.refused;
+    if (!c.box.isEmpty())
+        env.prompts().expectMsgBox(c.box);
+    form->cmdConfigure->click();
+    EXPECT_TRUE(env.prompts().allAnswered());
+    if (c.box.isEmpty()) {
+        EXPECT_EQ(form->statuses.last(), QStringLiteral("Modem Configured Successfully!"));
+        EXPECT_EQ(env.modem().modem().storedNumber(0), c.phone1.toLatin1());
+    } else {
+        EXPECT_EQ(env.readFile(kModemSettingsFile), kSettings);
+    }
+}
+
+const QString kInitRefused =
+    QStringLiteral("Error Occurred! Init String NOT Programmed! Check for Valid Commands.");
+const QString kPhone1Refused = QStringLiteral("Error Occurred! Phone # 1 NOT Programmed!");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModemConfigResultLine,
+    ::testing::Values(
+        // "O" asks to go back on line: with no call the modem says NO CARRIER.
+        ResultLineCase{"InitStringHoldingOk",
+                       QStringLiteral("ATE1 OK"),
+                       QStringLiteral("5551"),
+                       {},
+                       kInitRefused},
+        ResultLineCase{"NumberHoldingOk", QStringLiteral("ATE1"), QStringLiteral("555OK12"),
+                       "555OK", kPhone1Refused},
+        ResultLineCase{
+            "NumberHoldingOkTaken", QStringLiteral("ATE1"), QStringLiteral("555OK12"), {}, {}},
+        ResultLineCase{"NumberHoldingResultWords", QStringLiteral("ATE1"),
+                       QStringLiteral("OK ERROR NO CARRIER"), "ERROR NO", kPhone1Refused},
+        ResultLineCase{"NumericResults", QStringLiteral("ATE1V0"), QStringLiteral("5551"), {}, {}},
+        ResultLineCase{"NumericErrorAfterARegister",
+                       QStringLiteral("ATE1V0S0?Y"),
+                       QStringLiteral("5551"),
+                       {},
+                       kInitRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command refused once and taken when sent again counts as accepted.
