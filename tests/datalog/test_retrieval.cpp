@@ -186,6 +186,41 @@ TEST_F(RetrievalTest, StoresEachRecordUntilTheDeviceHasNoMore)
     EXPECT_EQ(env.state().gDatalogViewOpen, 0);
 }
 
+// The heading and the labels are the user's text, echoed in every page: a record holding the
+// words of the no-data reply is still a record, and the run goes on to the device's real end.
+TEST_F(RetrievalTest, RecordsHoldingTheNoDataWordsAreAllStored)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray heading, faultLabel;
+    };
+    const Case cases[] = {
+        {"heading of the words", "NO DATA AVAILABLE", {}},
+        {"heading holding the words", "RTU-2 NO DATA AVAILABLE", {}},
+        {"shutdown records' fault label", "KQ-7400 DATALOG", "NO DATA AVAILABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabase(env)->removeAll();
+        env.model().setRecordCount(30);
+        env.model().program(DefaultProgramWith(c.heading, c.faultLabel));
+        const auto before = requested().size();
+        retrieve();
+        EXPECT_TRUE(env.prompts().shown().empty());
+        EXPECT_EQ(requested().mid(before), selectors(1, 31));
+        auto db = openDatabase(env);
+        const auto ids = db->ids();
+        ASSERT_EQ(ids.size(), 30u);
+        const auto tenth = db->record(ids[9]);
+        EXPECT_EQ((*tenth)[DatalogRecord::kSite], QString::fromLatin1(c.heading));
+        EXPECT_EQ((*tenth)[DatalogRecord::kRecord], QStringLiteral("RECORD 010"));
+        EXPECT_EQ((*tenth)[DatalogRecord::kFirstFault + 2],
+                  c.faultLabel.isEmpty() ? QStringLiteral("INPUT 10")
+                                         : QString::fromLatin1(c.faultLabel));
+    }
+}
+
 TEST_F(RetrievalTest, EndsAfterRecord100)
 {
     env.model().setRecordCount(150);
