@@ -1,6 +1,8 @@
 #include "DatalogTestSupport.h"
 
 #include <DatalogRetrieval.h>
+#include <FileRoutines.h>
+#include <Forms.h>
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
 #include <frmGetDatalogRecord.h>
@@ -128,6 +130,30 @@ TEST(IsRecordPage, OnlyTheRecordAskedForCounts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsRecordPage(c.reply, 7), c.record) << c.name;
+}
+
+// The page echoes the labels: a character the label rule lets in never makes the page refused,
+// and no control code is one of them.
+TEST(IsRecordPage, TakesEveryCharacterALabelMayHold)
+{
+    AppState s;
+    BuildInvalidChars(s);
+    const QString date = QStringLiteral("09/18/2001  13:45:00");
+    for (int code = 0; code < 256; ++code) {
+        if (code == '\r' || code == '\n')
+            continue;
+        const QChar c(code);
+        const bool labelChar = FirstRefusedChar(QString(c), s.gInvalidChars) == 0;
+        const QString label = QStringLiteral("PUMP") + c + QStringLiteral("1");
+        const QString reply = page({label, "RECORD 007", date, "STATUS   RUNNING",
+                                    label.leftJustified(11) + QStringLiteral("  12.5PSI")});
+        if (labelChar || code == 0) {
+            EXPECT_TRUE(IsRecordPage(reply, 7)) << "code " << code;
+        } else if (code < 32 || code == 127) {
+            EXPECT_FALSE(IsRecordPage(reply, 7)) << "code " << code;
+        }
+        EXPECT_FALSE(labelChar && (code < 32 || code == 127)) << "code " << code;
+    }
 }
 
 // Retrieval from the in-process device, through the record form as the viewer opens it.
