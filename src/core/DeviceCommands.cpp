@@ -49,12 +49,27 @@ void CheckDeviceStopped(Services& services, int& result)
 void RequestDatalogRecord(Services& services, const QString& selector, int& noDataCount)
 {
     AppState& s = services.state;
-    transact(services, QStringLiteral(">(") + s.gNodeId + QStringLiteral(" DL ") + selector +
-                           QLatin1Char(')'),
-             512);
+    transact(
+        services,
+        QStringLiteral(">(") + s.gNodeId + QStringLiteral(" DL ") + selector + QLatin1Char(')'),
+        512);
     if (s.iStatus > 0 && !TransactionEnded(services))
         ShowRequestError(services, s.iStatus, s.gErrorText);
-    noDataCount = InCount2(s.gReply, QStringLiteral("NO DATA AVAILABLE"));
+    noDataCount = IsNoDataReply(s.gReply) ? 1 : 0;
+}
+
+bool IsNoDataReply(const QString& page)
+{
+    const auto padding = [](QChar c) {
+        return c == QChar(0) || c == u' ' || c == u'\r' || c == u'\n';
+    };
+    qsizetype from = 0;
+    qsizetype to = page.size();
+    while (from < to && padding(page[from]))
+        ++from;
+    while (to > from && padding(page[to - 1]))
+        --to;
+    return QStringView(page).sliced(from, to - from) == QLatin1String("NO DATA AVAILABLE");
 }
 
 void ReadFirmwareDate(Services& services, QString& date)
@@ -71,15 +86,6 @@ void ReadFirmwareDate(Services& services, QString& date)
     const auto parsed = ParseDateText(text);
     date = parsed ? text : kFallbackFirmwareDate;
     s.gChannelLimit = IsNewFirmware(date) ? 85 : 71;
-}
-
-bool DatalogReply::noData() const
-{
-    for (const QString& line : lines) {
-        if (line.contains(QLatin1String("NO DATA AVAILABLE")))
-            return true;
-    }
-    return false;
 }
 
 bool DatalogReply::running() const

@@ -13,9 +13,15 @@ inline const QString kFallbackFirmwareDate = QStringLiteral("05/18/2000");
 void SetDeviceSleep(Services& services, int mode);
 // result := 1 when the device reports a manual stop or a warning, else 0.
 void CheckDeviceStopped(Services& services, int& result);
-// Leaves the page in gReply; noDataCount := how often "NO DATA AVAILABLE" occurs in it. A
-// failure is reported in a box, unless the request was ended on purpose (EndTransaction).
+// Leaves the page in gReply; noDataCount := 1 when it is the device's no-data reply
+// (IsNoDataReply), else 0. A failure is reported in a box, unless the request was ended on
+// purpose (EndTransaction).
 void RequestDatalogRecord(Services& services, const QString& selector, int& noDataCount);
+// Whether a datalog page is the device's answer for a record it does not hold: "NO DATA
+// AVAILABLE" as the page's whole text, with only NULs, blanks and line breaks around it. The
+// heading and the labels are the user's text and come back in every record, so a record whose
+// lines hold the words is still a record.
+bool IsNoDataReply(const QString& page);
 // Reads the firmware date into date and sets gChannelLimit (71 or 85).
 void ReadFirmwareDate(Services& services, QString& date);
 
@@ -45,7 +51,6 @@ struct DatalogReply
     std::array<QString, 4> reserved;
     std::array<QString, 51> lines;  // element n holds line n; 0 unused
 
-    bool noData() const;
     bool running() const;
     bool manualStop() const;
     bool timersActive() const;

@@ -134,6 +134,13 @@ int InstrTbl(int start, const QString& text, const QString& table)
     return 0;
 }
 
+bool IsDeviceLabelChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+           (u >= 128 && u <= 0xFF) || QLatin1String(" #%+-./").contains(c);
+}
+
 bool IsFileOrDeviceChar(QChar c)
 {
     return c.unicode() <= 0xFF;

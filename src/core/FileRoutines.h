@@ -69,6 +69,11 @@ QStringList FileLines(const QByteArray& bytes);
 // survives a failed write. False when the file could not be written.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Whether a device label or the report heading may hold this character: the blank, "#%+-./",
+// digits, letters and codes 128-255. The device echoes labels in its pages, so a page is never
+// refused for one of these. Backspace is an editing key, never a character of a label.
+bool IsDeviceLabelChar(QChar c);
+
 // Whether a typed character may go into text that reaches a file or the device. Both hold
 // 8-bit (Latin-1) text, where a character above 255 would turn into "?".
 bool IsFileOrDeviceChar(QChar c);

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "FileRoutines.h"
 #include "SerialLink.h"
 #include "Services.h"
 
@@ -488,10 +489,8 @@ bool PrintOnDefaultPrinter(Services& services,
 void BuildInvalidChars(AppState& state)
 {
     state.gInvalidChars.clear();
-    const std::pair<int, int> ranges[] = {{0, 7},   {9, 31},  {33, 34}, {36, 36},  {38, 42},
-                                          {44, 44}, {58, 64}, {91, 96}, {123, 127}};
-    for (const auto& [from, to] : ranges) {
-        for (int c = from; c <= to; ++c)
+    for (int c = 0; c < 128; ++c) {
+        if (!IsDeviceLabelChar(QChar(c)))
             state.gInvalidChars += QChar(c);
     }
 }

@@ -179,7 +179,7 @@ bool PrintOnDefaultPrinter(Services& services,
 // when it really is one, else the first fixed-pitch family installed, asked for as monospace.
 QFont FixedPitchFont(qreal pointSize = 0);
 
-// Characters refused in device labels.
+// Characters of codes 0-127 refused in device labels (those IsDeviceLabelChar refuses).
 void BuildInvalidChars(AppState& state);
 
 // Orderly end: waits until the serial output is sent, closes the port, ends the program.

@@ -2,6 +2,7 @@
 
 #include <DateText.h>
 #include <DeviceCommands.h>
+#include <FileRoutines.h>
 #include <NumberingMaps.h>
 #include <SerialLink.h>
 #include <Services.h>
@@ -82,9 +83,10 @@ bool IsRecordPage(const QString& reply, int record)
             ++i;
             continue;
         }
-        // Labels and the report heading may hold letters of codes 128-255; the rest of the C0
-        // set and DEL are line noise.
-        if ((c < 0x20 && c != 0) || c == 0x7F || c > 0xFF)
+        // The page echoes the labels and the report heading, so whatever they may hold
+        // passes; beyond that the device sends printable ASCII. The rest of the C0 set and
+        // DEL are line noise.
+        if (c != 0 && !IsDeviceLabelChar(QChar(c)) && (c < 0x20 || c >= 0x7F))
             return false;
     }
     const DatalogReply page = DatalogReply::parse(reply);

@@ -11,9 +11,9 @@ class Services;
 DatalogRecord RecordFromPage(const QString& page);
 
 // Whether a reply is the page of record number `record`: at most 512 characters of text in
-// CR LF lines (codes 128-255 are letters, NULs read as blanks, other control codes refused),
-// a date and time on line 3 that read as such, and, where line 2 holds a number, the number
-// asked for. Anything else is garbled, cut or meant for another request.
+// CR LF lines (every character a label may hold passes, NULs read as blanks, control codes
+// refused), a date and time on line 3 that read as such, and, where line 2 holds a number, the
+// number asked for. Anything else is garbled, cut or meant for another request.
 bool IsRecordPage(const QString& reply, int record);
 
 // What the retrieval shows while it runs; the record form implements it.

@@ -46,9 +46,7 @@ bool IsSwitchedOn(const QWidget* field)
 
 bool IsLabelKeyChar(QChar c)
 {
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-           QStringLiteral(" #%+-./").contains(c);
+    return c.unicode() < 128 && IsDeviceLabelChar(c);
 }
 
 void ShowInvalidCharacter(Services& services, QChar c)
@@ -261,9 +259,8 @@ void FieldChecks::add(QWidget* box, Check check)
 
 void FieldChecks::checkBeforeStoring(QWidget* box)
 {
-    if (box != m_pending &&
-        std::find(m_changedElsewhere.begin(), m_changedElsewhere.end(), box) ==
-            m_changedElsewhere.end())
+    if (box != m_pending && std::find(m_changedElsewhere.begin(), m_changedElsewhere.end(), box) ==
+                                m_changedElsewhere.end())
         m_changedElsewhere.push_back(box);
 }
 

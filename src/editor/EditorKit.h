@@ -27,7 +27,7 @@ QString ThreeDigitRule(const QString& boxText);
 void SwitchField(QWidget* field, bool on);
 bool IsSwitchedOn(const QWidget* field);
 
-// Characters a label or heading may hold as typed: digits, letters, the blank and "#%+-./".
+// Characters of a label or heading that a key types: a device label's below code 128.
 bool IsLabelKeyChar(QChar c);
 // "Invalid Character - x - Cannot use this Character!", titled "Invalid Character".
 void ShowInvalidCharacter(Services& services, QChar c);

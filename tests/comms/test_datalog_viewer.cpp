@@ -140,6 +140,24 @@ TEST_F(ViewerTest, PagesGoOnTopAndUnloggedRecordsAreMarked)
                                shown("002") + shown("001"));
 }
 
+// The heading and a shutdown record's fault label are the user's text; holding the words of
+// the no-data reply does not make a record unlogged.
+TEST_F(ViewerTest, RecordsHoldingTheNoDataWordsAreLoggedRecords)
+{
+    env.model().setRecordCount(30);
+    env.model().program(DefaultProgramWith("RTU-2 NO DATA AVAILABLE", "NO DATA AVAILABLE"));
+    type(QStringLiteral("1"));
+    type(QStringLiteral("10"));
+    EXPECT_EQ(form.text(), shown("010") + shown("001"));
+    EXPECT_TRUE(form.text().startsWith(QStringLiteral("RTU-2 NO DATA AVAILABLE\r\nRECORD 010")));
+    EXPECT_TRUE(form.text().contains(QStringLiteral("FIRST FAULT\r\n10\r\nNO DATA AVAILABLE\r\n")));
+    EXPECT_FALSE(form.text().contains(QStringLiteral("not logged yet!")));
+
+    type(QStringLiteral("31"));
+    EXPECT_EQ(form.text(), shown("031") + QStringLiteral("\r\nRecord 031 not logged yet!\r\n\r\n") +
+                               shown("010") + shown("001"));
+}
+
 TEST_F(ViewerTest, TextBeyondTheLimitIsClearedBeforeTheNextPage)
 {
     form.txtRecordNumber->setText(QStringLiteral("001"));

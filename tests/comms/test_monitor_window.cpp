@@ -183,6 +183,23 @@ TEST_F(MonitorTest, NoDataShowsInTheSiteBoxOnly)
     EXPECT_EQ(env.state().gIndex, 1);
 }
 
+// The heading is the user's text: words of the device's no-data reply in it are a site.
+TEST_F(MonitorTest, AHeadingHoldingTheNoDataWordsIsTheSite)
+{
+    env.model().setStatusText("STATUS   RUNNING");
+    env.model().program(DefaultProgramWith("RTU-2 NO DATA AVAILABLE"));
+    WatchedMonitor m(env.services());
+    connectDirect(m);
+
+    const QStringList boxes = snapshotBoxes(m);
+    EXPECT_EQ(boxes[0], QStringLiteral("RTU-2 NO DATA AVAILABLE"));
+    EXPECT_EQ(m.txtVLabel[4]->text().trimmed(), QStringLiteral("STATUS   RUNNING"));
+    EXPECT_EQ(m.statusLamp(), m.imgRunning);
+    EXPECT_FALSE(boxes.contains(QStringLiteral("No Data Available.")));
+    EXPECT_FALSE(boxes.contains(QStringLiteral("NC")));
+    EXPECT_EQ(env.state().gIndex, 0);
+}
+
 TEST_F(MonitorTest, HangupClosesThePortAndResetsTheWindow)
 {
     WatchedMonitor m(env.services());

@@ -110,6 +110,14 @@ TEST_F(DeviceCommandsTest, DatalogRecordComesBackAsAPage)
     EXPECT_EQ(noData, 0);
 }
 
+// Replies replaced by a page of these bytes, NUL-padded to its full length.
+std::function<void(Kq7400Model&)> replyWith(const QByteArray& bytes)
+{
+    return [=](Kq7400Model& m) {
+        m.faults().replacement = bytes + QByteArray(512 - bytes.size(), '\0');
+    };
+}
+
 struct NoDataCase
 {
     const char* name;
@@ -127,7 +135,7 @@ class NoDataTest : public DeviceCommandsTest, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(NoDataTest, CountsNoDataAvailable)
+TEST_P(NoDataTest, OnlyTheDevicesNoDataReplyCounts)
 {
     const NoDataCase& c = GetParam();
     c.setUp(model());
@@ -137,20 +145,59 @@ TEST_P(NoDataTest, CountsNoDataAvailable)
     EXPECT_EQ(noData, c.count);
 }
 
+const QByteArray kRecordLines = "RECORD 001\r\n09/18/2001  11:30:00\r\nSTATUS   RUNNING\r\n";
+
+// The heading and the labels are the user's; the device echoes them in every record.
 INSTANTIATE_TEST_SUITE_P(
     DeviceCommands, NoDataTest,
-    ::testing::Values(NoDataCase{"Code999", "999", [](Kq7400Model&) {}, 1},
-                      NoDataCase{"Code00A", "00A", [](Kq7400Model&) {}, 1},
-                      NoDataCase{"BeyondStoredRecords", "013",
-                                 [](Kq7400Model& m) { m.setRecordCount(12); }, 1},
-                      NoDataCase{"PageHoldingItTwice", "001",
-                                 [](Kq7400Model& m) {
-                                     QByteArray page = "NO DATA AVAILABLE\r\nNO DATA AVAILABLE\r\n";
-                                     page.append(QByteArray(512 - page.size(), '\0'));
-                                     m.faults().replacement = page;
-                                 },
-                                 2}),
+    ::testing::Values(
+        NoDataCase{"Code999", "999", [](Kq7400Model&) {}, 1},
+        NoDataCase{"Code00A", "00A", [](Kq7400Model&) {}, 1},
+        NoDataCase{"BeyondStoredRecords", "013", [](Kq7400Model& m) { m.setRecordCount(12); }, 1},
+        NoDataCase{"NoDataAmongBlanksAndLineEnds", "001",
+                   replyWith("\r\n  NO DATA AVAILABLE  \r\n\r\n"), 1},
+        NoDataCase{"HeadingOfTheWords", "001",
+                   [](Kq7400Model& m) { m.program(DefaultProgramWith("NO DATA AVAILABLE")); }, 0},
+        NoDataCase{"HeadingHoldingTheWords", "001",
+                   [](Kq7400Model& m) { m.program(DefaultProgramWith("RTU-2 NO DATA AVAILABLE")); },
+                   0},
+        NoDataCase{"SnapshotUnderSuchAHeading", "000",
+                   [](Kq7400Model& m) { m.program(DefaultProgramWith("NO DATA AVAILABLE")); }, 0},
+        NoDataCase{"ShutdownRecordsFaultLabel", "010",
+                   [](Kq7400Model& m) {
+                       m.program(DefaultProgramWith("KQ-7400 DATALOG", "NO DATA AVAILABLE"));
+                   },
+                   0},
+        NoDataCase{"HeadingLineNulPadded", "001", replyWith("NO DATA AVAILABLE\r\n" + kRecordLines),
+                   0},
+        NoDataCase{"AtALinesStartInTheRecord", "001",
+                   replyWith("SITE 4\r\n" + kRecordLines + "NO DATA AVAILABLE  12.5PSI\r\n"), 0},
+        NoDataCase{"TheWordsTwice", "001", replyWith("NO DATA AVAILABLE\r\nNO DATA AVAILABLE\r\n"),
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However the no-data reply is framed, it is no data; a page whose lines merely hold its words
+// is not.
+TEST(IsNoDataReply, OnlyThePhraseAsTheWholePage)
+{
+    const QString record = QStringLiteral("RECORD 001\r\n09/18/2001  11:30:00\r\n");
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("NO DATA AVAILABLE"), true},
+        {QStringLiteral("NO DATA AVAILABLE\r\n"), true},
+        {QStringLiteral("NO DATA AVAILABLE\r\n") + QString(495, QChar(0)), true},
+        {QStringLiteral("\r\n NO DATA AVAILABLE \r\n") + QString(20, QChar(0)), true},
+        {QStringLiteral("NO DATA AVAILABLE\r\n") + record, false},
+        {QStringLiteral("RTU-2 NO DATA AVAILABLE\r\n") + record, false},
+        {QStringLiteral("RTU-2 NO DATA AVAILABLE"), false},
+        {QStringLiteral("NO DATA AVAILABLE 2"), false},
+        {QStringLiteral("NO DATA AVAILABLE\r\nNO DATA AVAILABLE"), false},
+        {QStringLiteral("NO DATA"), false},
+        {QString(), false},
+        {QString(512, QChar(0)), false},
+    };
+    for (const auto& [page, noData] : cases)
+        EXPECT_EQ(IsNoDataReply(page), noData) << page.toStdString();
+}
 
 TEST_F(DeviceCommandsTest, DatalogRequestToASilentDeviceHasItsOwnBox)
 {

@@ -173,7 +173,8 @@ TEST(Forms, InvalidCharsRefuseExactlyTheCharactersLabelsMayNotHold)
 {
     AppState state;
     BuildInvalidChars(state);
-    const QString allowedPunctuation = QStringLiteral("\b #%+-./");
+    // Backspace is an editing key, never a character of a label.
+    const QString allowedPunctuation = QStringLiteral(" #%+-./");
     for (int code = 0; code < 256; ++code) {
         const QChar c(code);
         const bool allowed = code >= 128 || c.isLetterOrNumber() || allowedPunctuation.contains(c);

@@ -1,6 +1,8 @@
 #include "DatalogTestSupport.h"
 
 #include <DatalogRetrieval.h>
+#include <FileRoutines.h>
+#include <Forms.h>
 #include <SerialLink.h>
 #include <SimulatedDevice.h>
 #include <frmGetDatalogRecord.h>
@@ -130,6 +132,30 @@ TEST(IsRecordPage, OnlyTheRecordAskedForCounts)
         EXPECT_EQ(IsRecordPage(c.reply, 7), c.record) << c.name;
 }
 
+// The page echoes the labels: a character the label rule lets in never makes the page refused,
+// and no control code is one of them.
+TEST(IsRecordPage, TakesEveryCharacterALabelMayHold)
+{
+    AppState s;
+    BuildInvalidChars(s);
+    const QString date = QStringLiteral("09/18/2001  13:45:00");
+    for (int code = 0; code < 256; ++code) {
+        if (code == '\r' || code == '\n')
+            continue;
+        const QChar c(code);
+        const bool labelChar = FirstRefusedChar(QString(c), s.gInvalidChars) == 0;
+        const QString label = QStringLiteral("PUMP") + c + QStringLiteral("1");
+        const QString reply = page({label, "RECORD 007", date, "STATUS   RUNNING",
+                                    label.leftJustified(11) + QStringLiteral("  12.5PSI")});
+        if (labelChar || code == 0) {
+            EXPECT_TRUE(IsRecordPage(reply, 7)) << "code " << code;
+        } else if (code < 32 || code == 127) {
+            EXPECT_FALSE(IsRecordPage(reply, 7)) << "code " << code;
+        }
+        EXPECT_FALSE(labelChar && (code < 32 || code == 127)) << "code " << code;
+    }
+}
+
 // Retrieval from the in-process device, through the record form as the viewer opens it.
 class RetrievalTest : public ::testing::Test
 {
@@ -184,6 +210,41 @@ TEST_F(RetrievalTest, StoresEachRecordUntilTheDeviceHasNoMore)
         RecordFromPage(QString::fromLatin1(env.model().datalogPage("001")));
     EXPECT_EQ(first->values, expected.values);
     EXPECT_EQ(env.state().gDatalogViewOpen, 0);
+}
+
+// The heading and the labels are the user's text, echoed in every page: a record holding the
+// words of the no-data reply is still a record, and the run goes on to the device's real end.
+TEST_F(RetrievalTest, RecordsHoldingTheNoDataWordsAreAllStored)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray heading, faultLabel;
+    };
+    const Case cases[] = {
+        {"heading of the words", "NO DATA AVAILABLE", {}},
+        {"heading holding the words", "RTU-2 NO DATA AVAILABLE", {}},
+        {"shutdown records' fault label", "KQ-7400 DATALOG", "NO DATA AVAILABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabase(env)->removeAll();
+        env.model().setRecordCount(30);
+        env.model().program(DefaultProgramWith(c.heading, c.faultLabel));
+        const auto before = requested().size();
+        retrieve();
+        EXPECT_TRUE(env.prompts().shown().empty());
+        EXPECT_EQ(requested().mid(before), selectors(1, 31));
+        auto db = openDatabase(env);
+        const auto ids = db->ids();
+        ASSERT_EQ(ids.size(), 30u);
+        const auto tenth = db->record(ids[9]);
+        EXPECT_EQ((*tenth)[DatalogRecord::kSite], QString::fromLatin1(c.heading));
+        EXPECT_EQ((*tenth)[DatalogRecord::kRecord], QStringLiteral("RECORD 010"));
+        EXPECT_EQ((*tenth)[DatalogRecord::kFirstFault + 2],
+                  c.faultLabel.isEmpty() ? QStringLiteral("INPUT 10")
+                                         : QString::fromLatin1(c.faultLabel));
+    }
 }
 
 TEST_F(RetrievalTest, EndsAfterRecord100)

@@ -79,6 +79,10 @@ void expectSoundTable(const AppState& s)
         } else if (kind == Label) {
             EXPECT_EQ(FirstRefusedChar(cell, s.gInvalidChars), 0)
                 << row << "/" << col << " \"" << cell.toStdString() << '"';
+            // The device echoes labels in its pages, whose reader refuses control codes.
+            EXPECT_FALSE(std::any_of(cell.cbegin(), cell.cend(),
+                                     [](QChar c) { return c.unicode() < 32 || c == QChar(127); }))
+                << row << "/" << col << " \"" << cell.toStdString() << '"';
         }
     };
     for (int row = 0; row <= s.gChannelLimit; ++row) {
@@ -211,6 +215,8 @@ TEST(InputRoutes, NoRouteStoresAValueThatBreaksItsCell)
         {"refused character", QStringLiteral("PUMP (2)")},
         {"completing >(", QStringLiteral(">(")},
         {"another script", QStringLiteral("\u0416\u0661")},
+        // Typed, it is the Backspace key and edits.
+        {"backspace", QStringLiteral("AB\bC")},
     };
 
     for (const Box& box : boxes) {
@@ -280,6 +286,54 @@ TEST(InputRoutes, AHeadingHoldingARefusedCharacterStaysGuarded)
         EXPECT_EQ(env.state().gProgramTable.text(122, 1), QStringLiteral("SITE, 4"));
         EXPECT_TRUE(w.txtDataLogHeader->hasFocus());
         EXPECT_TRUE(env.prompts().allAnswered());
+    }
+}
+
+// Backspace is an editing key, never a character of a label: one read from a file is refused
+// when the box is left, as any refused character is, and the key still deletes.
+TEST(InputRoutes, ABackspaceReadFromAFileIsRefusedAndTheKeyStillEdits)
+{
+    struct Case
+    {
+        Window window;
+        const char* box;
+        int row, col, width;
+        const char* loaded;  // at the file's width
+        const char* typed;   // after the Backspace key took "E\b4"
+        const char* stored;
+    };
+    const Case cases[] = {
+        {windowOf<frmProgramGlobal>("cmdSave"), "txtDataLogHeader", 122, 1, 30, "SITE\b4", "E 4",
+         "SITE 4"},
+        {windowOf<frmProgramChannels>("cmdNextChannel"), "cboUserLabel", 0, 9, 20, "PUMP\b1", "P 1",
+         "PUMP 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        WizardEnv env;
+        const QString loaded = QString::fromLatin1(c.loaded).leftJustified(c.width);
+        env.state().gProgramTable.set(c.row, c.col, loaded);
+        auto w = c.window.open(env);
+        ShowActive(*w);
+        auto* box = w->findChild<QWidget*>(QLatin1String(c.box));
+        auto* save = w->findChild<QPushButton*>(QLatin1String(c.window.save));
+        ASSERT_TRUE(box && save);
+        box->setFocus(Qt::TabFocusReason);
+        env.prompts().expectMsgBox(
+            QStringLiteral("Invalid Character - \b - Cannot use this Character!"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(env.opened.isEmpty());
+        EXPECT_EQ(env.state().gProgramTable.text(c.row, c.col), loaded);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_TRUE(env.prompts().allAnswered());
+
+        EditOf(box)->setCursorPosition(6);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(env.state().gProgramTable.text(c.row, c.col),
+                  QString::fromLatin1(c.stored).leftJustified(c.width));
     }
 }
 

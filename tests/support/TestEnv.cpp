@@ -15,6 +15,22 @@ QString dataFile(const QString& name)
     return QStringLiteral(KQ_DATA_DIR "/") + name;
 }
 
+QByteArray DefaultProgramWith(const QByteArray& heading, const QByteArray& faultLabel)
+{
+    QFile file(dataFile(QStringLiteral("default.pgm")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray program = file.readAll();
+    const auto change = [&program](const QByteArray& from, const QByteArray& to) {
+        EXPECT_TRUE(program.contains(from)) << from.toStdString();
+        program.replace(from, to);
+    };
+    change(">(122PKQ-7400 DATALOG" + QByteArray(15, ' '),
+           ">(122P" + heading.leftJustified(30, ' '));
+    if (!faultLabel.isEmpty())
+        change("INPUT 10            ", faultLabel.leftJustified(20, ' '));
+    return program;
+}
+
 TestEnv::TestEnv(std::unique_ptr<SerialControl> comm)
     : TestEnv([&comm](const Clock&) -> std::unique_ptr<SerialControl> {
           if (comm)

@@ -46,4 +46,9 @@ private:
 // Path of a file shipped in data/.
 QString dataFile(const QString& name);
 
+// The shipped default.pgm with its report heading (up to 30 characters) and, where given,
+// channel 10's label (up to 20): the label the simulated device names on a shutdown record's
+// fault-label line.
+QByteArray DefaultProgramWith(const QByteArray& heading, const QByteArray& faultLabel = {});
+
 }  // namespace kq::test
