@@ -181,8 +181,8 @@ public:
     }
     void discardInBuffer() override
     {
-        // All of it, a tail held back for a moment included: the modem's line that it may
-        // begin is still found from what was read out.
+        // All of it, a tail held back for a moment included: the modem's line, begun or whole
+        // in it, is still found from what was read out.
         m_t.pull();
         m_t.takeData(static_cast<int>(m_t.m_data.size()));
     }
@@ -673,9 +673,8 @@ void ModemTelephony::findCallEnd()
 
 qsizetype ModemTelephony::noCarrierTail() const
 {
-    if (m_data.isEmpty())
-        return 0;
-    // Its start may have been read out already, when the line stalled in the middle of it.
+    // Its start may have been read out already, when the line stalled in the middle of it, and
+    // all of it when the reader discarded what waited.
     const qsizetype n = kNoCarrierLine.size();
     const QByteArray tail =
         m_data.size() >= n ? m_data.right(n) : m_readOut.right(n - m_data.size()) + m_data;
@@ -724,7 +723,7 @@ QByteArray ModemTelephony::takeData(int count)
 {
     const QByteArray taken = m_data.left(count);
     m_data.remove(0, count);
-    m_readOut = (m_readOut + taken).right(kNoCarrierLine.size() - 1);
+    m_readOut = (m_readOut + taken).right(kNoCarrierLine.size());
     return taken;
 }
 

@@ -143,7 +143,7 @@ private:
     QByteArray m_lineBuffer;  // command-state text not yet a whole line
     bool m_skipLf = false;    // the last line ended with a CR whose LF is still to come
     QByteArray m_data;        // call data not yet read through Comm1
-    QByteArray m_readOut;     // the last bytes read out of it, where that text may have begun
+    QByteArray m_readOut;     // the last bytes read out of it, where the modem's line may lie
     qint64 m_lastDataMs = 0;
     bool m_dropped = false;  // the call ended; m_data is what came before
     qint64 m_dropMs = 0;
