@@ -85,10 +85,10 @@ bool TransferJob::DownloadProgramFile(QString& fileName)
         SetDeviceSleep(m_services, 0);
         return true;
     }
-    sendLine(QStringLiteral(">(114P") + FormatDate(m_services.clock().now().date()) +
-             QStringLiteral(")") + kCrLf);
-    sendLine(QStringLiteral(">(113P") + FormatTime(m_services.clock().now().time()) +
-             QStringLiteral(")") + kCrLf);
+    // One reading for both lines: the day may turn while the date line is on its way.
+    const QDateTime stamp = m_services.clock().now();
+    sendLine(QStringLiteral(">(114P") + FormatDate(stamp.date()) + QStringLiteral(")") + kCrLf);
+    sendLine(QStringLiteral(">(113P") + FormatTime(stamp.time()) + QStringLiteral(")") + kCrLf);
     m_view.showStatus(QStringLiteral("KQ-7400 Programming Completed!"));
     SetDeviceSleep(m_services, 0);
     pause(1000);

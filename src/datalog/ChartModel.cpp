@@ -4,8 +4,8 @@
 
 #include <DateText.h>
 
-#include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -54,9 +54,38 @@ QString LegendText(const QString& label, const QString& units)
 
 float ChartValue(const QString& stored)
 {
-    bool ok = false;
-    const float value = QLocale::c().toFloat(stored.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : kGap;
+    // Only the panel's own form is a value: blanks around an optional sign, digits and at most
+    // one decimal point. A comma (typed by a user whose decimal mark it is), an exponent or a
+    // word is not.
+    qsizetype from = 0, to = stored.size();
+    while (from < to && stored[from].isSpace())
+        ++from;
+    while (to > from && stored[to - 1].isSpace())
+        --to;
+    const bool negative = from < to && stored[from] == u'-';
+    if (from < to && (negative || stored[from] == u'+'))
+        ++from;
+    char digits[64];
+    if (to - from > qsizetype(sizeof digits))
+        return kGap;
+    bool anyDigit = false, point = false;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = stored[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            anyDigit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return kGap;
+        digits[i - from] = char(c);
+    }
+    if (!anyDigit)
+        return kGap;
+    double value = 0;
+    const char* const last = digits + (to - from);
+    const auto [end, error] = std::from_chars(digits, last, value);
+    const float single = float(negative ? -value : value);
+    return error == std::errc() && end == last && std::isfinite(single) ? single : kGap;
 }
 
 ValueRange ValueAxisRange(double low, double high)

@@ -40,7 +40,8 @@ struct ChartData
 QString PointLabel(const QString& date, const QString& time);
 // label + " (" + units + ")"; empty when the label is.
 QString LegendText(const QString& label, const QString& units);
-// The stored text as a value; NaN when it is not a number.
+// The stored text as a value, read as the panel writes one (blanks around an optional sign,
+// digits and a decimal point); NaN for any other text.
 float ChartValue(const QString& stored);
 // A single-precision value as messages show numbers: seven significant digits, a leading
 // blank when not negative.

@@ -178,13 +178,16 @@ CompactResult CompactDatabase(const QString& databasePath,
     if (!QFileInfo(databasePath).isFile())
         return CompactResult{Outcome::Missing, QStringLiteral("The database file ") + name +
                                                    QStringLiteral(" was not found.")};
-    // Opened as every window opens it first, so a damaged file is named as they name it.
+    // Opened as every window opens it first, so a damaged or foreign file is named as they name
+    // it, and another program's file is not rewritten.
     bool ours = false;
     {
         DatalogDatabase database(databasePath);
         ours = database.open();
         if (!ours && database.damaged())
             return CompactResult{Outcome::Damaged, DamagedDatabaseText(name)};
+        if (!ours && database.foreign())
+            return CompactResult{Outcome::Foreign, ForeignDatabaseText(name)};
     }
     // Damage in a file of ours found while its pages are read is no failure to compact.
     const auto failedOn = [&](const QSqlError& e, const QString& detail) {

@@ -10,7 +10,7 @@ enum class CompactStep { Open, Lock, Copy, Sync, Check, Replace };
 
 struct CompactResult
 {
-    enum class Outcome { Compacted, Missing, Locked, Damaged, Failed };
+    enum class Outcome { Compacted, Missing, Locked, Damaged, Foreign, Failed };
     Outcome outcome = Outcome::Failed;
     // What went wrong, for the user; empty on success.
     QString detail;
@@ -27,7 +27,7 @@ QString CompactCopyPath(const QString& databasePath);
 // synced to disk, checked (integrity and the same rows in every table), given the original's
 // owner, group and permissions, and only then renamed over the original. Whatever fails, the
 // original stays as it was and the copy is removed. A database of ours found damaged, before or
-// while it is copied, is named so.
+// while it is copied, is named so; a file that is not ours is named so and never touched.
 //
 // check, when given, is asked after each step's work (before the rename for Replace); false
 // makes that step fail, so tests can break each step in turn.

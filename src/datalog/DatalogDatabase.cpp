@@ -234,11 +234,6 @@ QVariant text(const QString& value)
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
-QString foreignText(const QString& name)
-{
-    return name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged.");
-}
-
 }  // namespace
 
 QString DatabaseErrorText(const QSqlError& e)
@@ -252,6 +247,11 @@ QString DamagedDatabaseText(const QString& name)
     return name + QStringLiteral(
                       " is damaged; it was left unchanged. The README tells how to "
                       "recover its records.");
+}
+
+QString ForeignDatabaseText(const QString& name)
+{
+    return name + QStringLiteral(" is not a KQ-7400 datalog database; it was left unchanged.");
 }
 
 // SQLITE_CORRUPT and SQLITE_NOTADB: the file's contents, not the request, are at fault.
@@ -346,6 +346,12 @@ bool DatalogDatabase::failDamaged(const QString& detail)
     return fail(DamagedDatabaseText(QFileInfo(m_path).fileName()), detail);
 }
 
+bool DatalogDatabase::failForeign(const QString& detail)
+{
+    m_foreign = true;
+    return fail(ForeignDatabaseText(QFileInfo(m_path).fileName()), detail);
+}
+
 bool DatalogDatabase::failQuery(const QString& what, const QSqlError& error)
 {
     return IsDatabaseDamage(error) ? failDamaged(DatabaseErrorText(error))
@@ -357,6 +363,7 @@ bool DatalogDatabase::open()
     if (m_open)
         return true;
     m_damaged = false;
+    m_foreign = false;
     const QString name = QFileInfo(m_path).fileName();
     // Announced before the file is opened, so a compaction never swaps it from under us. A
     // lock file that cannot be made means a folder nobody here may write, where no compaction
@@ -402,8 +409,7 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
     };
     qint64 appId = 0, version = 0, objects = 0;
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return ours ? unreadable(q.lastError())
-                    : fail(foreignText(name), DatabaseErrorText(q.lastError()));
+        return ours ? unreadable(q.lastError()) : failForeign(DatabaseErrorText(q.lastError()));
     appId = q.value(0).toLongLong();
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return unreadable(q.lastError());
@@ -417,7 +423,7 @@ bool DatalogDatabase::openChecked(const QString& name, FileHeader header)
         if (!createSchema())
             return false;
     } else if (appId != kApplicationId) {
-        return fail(foreignText(name), {});
+        return failForeign({});
     } else if (version > kSchemaVersion) {
         return fail(name + QStringLiteral(" was written by a newer version of this program; it was "
                                           "left unchanged."),

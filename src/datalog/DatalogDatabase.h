@@ -89,6 +89,8 @@ public:
     const QString& lastError() const { return m_error; }
     // The last open() failed because the file is ours but damaged.
     bool damaged() const { return m_damaged; }
+    // The last open() failed because the file is not ours.
+    bool foreign() const { return m_foreign; }
     const QString& path() const { return m_path; }
 
     // Each site once, in alphabetical order.
@@ -136,6 +138,7 @@ private:
     bool createSchema();
     bool fail(const QString& what, const QString& detail);
     bool failDamaged(const QString& detail);
+    bool failForeign(const QString& detail);
     // A file found damaged is named so, whatever was being done.
     bool failQuery(const QString& what, const QSqlError& error);
     qint64 scalar(const QString& sql, const QVariantList& values);
@@ -146,6 +149,7 @@ private:
     QString m_error;
     bool m_open = false;
     bool m_damaged = false;
+    bool m_foreign = false;
     DatabaseLock m_lock;
 };
 
@@ -153,6 +157,8 @@ private:
 QString DatabaseErrorText(const QSqlError& e);
 // What the user is told of a database file of ours that is damaged, wherever it is found so.
 QString DamagedDatabaseText(const QString& name);
+// What the user is told of a file in the database's place that is not ours, wherever it is met.
+QString ForeignDatabaseText(const QString& name);
 // Whether an error says the file's contents, not the request, are at fault.
 bool IsDatabaseDamage(const QSqlError& e);
 

@@ -63,8 +63,10 @@ void frmCompactDB::cmdCompact_Click(int)
                                     QStringLiteral("Database Compact"));
     } else {
         QString text = QStringLiteral("The compact was not successful. ");
-        // A damaged file is named as every window names it; no open window is to blame.
-        if (result.outcome == CompactResult::Outcome::Damaged) {
+        // A damaged or foreign file is named as every window names it; no open window is to
+        // blame.
+        if (result.outcome == CompactResult::Outcome::Damaged ||
+            result.outcome == CompactResult::Outcome::Foreign) {
             text += result.detail;
         } else {
             text += QStringLiteral("Make sure the database is not open.");

@@ -17,25 +17,63 @@ QStringList splitLines(const QString& text)
     return text.split(lineEnd);
 }
 
-// The three parts of a header or footer text, each as its lines, with the page number put in.
-std::array<QStringList, 3> frameParts(const QString& spec, int pageNumber)
+// A line cut into rows no wider than width, so that nothing runs off the page: each row as
+// many characters as fit, or with atBlanks up to the last blank that fits where a row has one.
+QStringList wrapLine(const QString& line, const QFontMetricsF& metrics, qreal width, bool atBlanks)
+{
+    if (line.isEmpty() || metrics.horizontalAdvance(line) <= width)
+        return {line};
+    QStringList rows;
+    qsizetype start = 0;
+    while (start < line.size()) {
+        // The longest piece that fits, and at least one character.
+        qsizetype fits = 1, tooLong = line.size() - start + 1;
+        while (tooLong - fits > 1) {
+            const qsizetype mid = (fits + tooLong) / 2;
+            if (metrics.horizontalAdvance(line.mid(start, mid)) <= width)
+                fits = mid;
+            else
+                tooLong = mid;
+        }
+        qsizetype end = start + fits;
+        qsizetype next = end;
+        if (atBlanks && end < line.size()) {
+            const qsizetype blank = line.lastIndexOf(u' ', end);
+            if (blank > start) {
+                end = blank;
+                next = blank + 1;
+            }
+        }
+        while (atBlanks && end > start + 1 && line[end - 1] == u' ')
+            --end;
+        rows << line.mid(start, end - start);
+        start = next;
+        while (atBlanks && start < line.size() && line[start] == u' ')
+            ++start;
+    }
+    return rows;
+}
+
+// The three parts of a header or footer text, each as its lines, with the page number put in,
+// a line wider than the page wrapped at its blanks.
+std::array<QStringList, 3> frameParts(const QString& spec, int pageNumber,
+                                      const QFontMetricsF& metrics, qreal width)
 {
     std::array<QStringList, 3> parts;
     if (spec.isEmpty())
         return parts;
     const QStringList pieces =
         QString(spec).replace(QStringLiteral("%d"), QString::number(pageNumber)).split(u'|');
-    for (int i = 0; i < 3 && i < pieces.size(); ++i)
-        parts[static_cast<size_t>(i)] = splitLines(pieces[i]);
+    for (int i = 0; i < 3 && i < pieces.size(); ++i) {
+        for (const QString& line : splitLines(pieces[i]))
+            parts[static_cast<size_t>(i)] << wrapLine(line, metrics, width, true);
+    }
     return parts;
 }
 
-qsizetype frameLineCount(const QString& spec)
+qsizetype lineCount(const std::array<QStringList, 3>& parts)
 {
-    qsizetype most = 0;
-    for (const QStringList& part : frameParts(spec, 1))
-        most = std::max(most, part.size());
-    return most;
+    return std::max({parts[0].size(), parts[1].size(), parts[2].size()});
 }
 
 void paintParts(QPainter& painter, const QRectF& area, const std::array<QStringList, 3>& parts)
@@ -115,9 +153,10 @@ bool PrintService::printJob(const PrinterChoice& choice, const QString& document
 
 QRectF PrintService::bodyRect(QPainter& painter, const QRectF& page, const PageFrame& frame)
 {
-    const qreal lineHeight = QFontMetricsF(frame.font, painter.device()).lineSpacing();
-    const qsizetype headerLines = frameLineCount(frame.header);
-    const qsizetype footerLines = frameLineCount(frame.footer);
+    const QFontMetricsF metrics(frame.font, painter.device());
+    const qreal lineHeight = metrics.lineSpacing();
+    const qsizetype headerLines = lineCount(frameParts(frame.header, 1, metrics, page.width()));
+    const qsizetype footerLines = lineCount(frameParts(frame.footer, 1, metrics, page.width()));
     // A blank line between the frame and the body.
     const qreal top = headerLines ? (headerLines + 1) * lineHeight : 0;
     const qreal bottom = footerLines ? (footerLines + 1) * lineHeight : 0;
@@ -129,13 +168,15 @@ void PrintService::paintFrame(QPainter& painter, const QRectF& page, const PageF
 {
     painter.save();
     painter.setFont(frame.font);
-    const qreal lineHeight = QFontMetricsF(frame.font, painter.device()).lineSpacing();
-    paintParts(painter, page, frameParts(frame.header, pageNumber));
-    const qsizetype footerLines = frameLineCount(frame.footer);
+    const QFontMetricsF metrics(frame.font, painter.device());
+    const qreal lineHeight = metrics.lineSpacing();
+    paintParts(painter, page, frameParts(frame.header, pageNumber, metrics, page.width()));
+    const auto footer = frameParts(frame.footer, pageNumber, metrics, page.width());
+    const qsizetype footerLines = lineCount(footer);
     paintParts(painter,
                QRectF(page.left(), page.bottom() - footerLines * lineHeight, page.width(),
                       footerLines * lineHeight),
-               frameParts(frame.footer, pageNumber));
+               footer);
     painter.restore();
 }
 
@@ -151,23 +192,10 @@ bool PrintService::printText(const PrinterChoice& choice, const QString& documen
         const QFontMetricsF metrics(font, painter.device());
         const qreal lineHeight = metrics.lineSpacing();
 
-        // Wrap each line by characters so that nothing runs off the page.
+        // The text's own columns stay as they are: its lines are cut by characters.
         QStringList rows;
-        for (const QString& line : splitLines(text)) {
-            if (line.isEmpty()) {
-                rows << QString();
-                continue;
-            }
-            int start = 0;
-            while (start < line.size()) {
-                int end = start + 1;
-                while (end < line.size() &&
-                       metrics.horizontalAdvance(line.mid(start, end + 1 - start)) <= body.width())
-                    ++end;
-                rows << line.mid(start, end - start);
-                start = end;
-            }
-        }
+        for (const QString& line : splitLines(text))
+            rows << wrapLine(line, metrics, body.width(), false);
 
         const int perPage = std::max(1, int(body.height() / lineHeight));
         int pageNumber = 1;

@@ -18,6 +18,7 @@ namespace kq {
 
 // A page header or footer. Each text is divided by "|" into a left, a centre and a right part;
 // a part may hold several lines (CR LF or LF between them) and "%d" stands for the page number.
+// A line wider than the page is wrapped at its blanks (at any character where it has none).
 struct PageFrame
 {
     QString header;

@@ -157,6 +157,24 @@ TEST_F(TransferTest, ProgramsTheDefaultConfigurationAndVerifiesIt)
     EXPECT_EQ(state().gFileNum, 0);
 }
 
+// Programmed just before midnight, the panel gets the date and the time of one instant, though
+// the day turns while the date line is on its way.
+TEST_F(TransferTest, DateAndTimeLinesComeFromOneReadingOfTheClock)
+{
+    // Nothing but the clock goes out first; a file without a program then verifies nothing.
+    env.writeFile(QStringLiteral("CLOCK.pgm"), "HEADER ONLY\r\n");
+    env.prompts().expectMsgBox(QStringLiteral("Programming Error Occurred!"));
+    const QDateTime justBefore(QDate(2001, 9, 18), QTime(23, 59, 59, 950));
+    env.clock().advance(env.clock().now().msecsTo(justBefore));
+    program(env.path(QStringLiteral("CLOCK.pgm")));
+    ASSERT_GT(env.clock().now(), QDateTime(QDate(2001, 9, 19), QTime(0, 0)))
+        << "the day turns during the job";
+
+    ASSERT_GE(commands().size(), 2);
+    EXPECT_EQ(commands()[0], ">(114P09/18/2001)\r\n");
+    EXPECT_EQ(commands()[1], ">(113P23:59:59)\r\n");
+}
+
 TEST_F(TransferTest, ReadingsThatDifferTwiceEndInTheProgrammingErrorBox)
 {
     programDevice();

@@ -89,14 +89,23 @@ TEST(ChartTexts, PointLabelsLegendsAndValues)
                   QString::fromLatin1(l.legend))
             << l.label;
 
+    // A value is what the panel writes in its column: blanks around an optional sign, digits
+    // and a decimal point. Anything else, however a person or a locale would read it, is a gap.
     struct Value
     {
         const char* stored;
         float value;  // NaN: a gap
     };
-    const Value values[] = {{"12.5", 12.5f}, {"  -3", -3.0f}, {"-9999", -9999.0f},
-                            {"", NAN},       {"abc", NAN},    {"1,5", NAN},
-                            {"inf", NAN},    {"1e3", 1000.0f}};
+    const Value values[] = {
+        {"12.5", 12.5f}, {" 123.4", 123.4f},  {" 45.5 ", 45.5f}, {"  -3", -3.0f},
+        {"-3", -3.0f},   {"-9999", -9999.0f}, {"+2", 2.0f},      {".5", 0.5f},
+        {"-.5", -0.5f},  {"5.", 5.0f},        {"007", 7.0f},     {"1.500", 1.5f},
+        {"", NAN},       {"   ", NAN},        {"abc", NAN},      {"1,5", NAN},
+        {"45,5", NAN},   {"1,500", NAN},      {"-1,500", NAN},   {"1 500", NAN},
+        {"1.2.3", NAN},  {".", NAN},          {"-", NAN},        {"+-2", NAN},
+        {"- 3", NAN},    {"1e3", NAN},        {"0x10", NAN},     {"inf", NAN},
+        {"nan", NAN},    {"12.5PSI", NAN},
+    };
     for (const Value& v : values) {
         const float got = ChartValue(QString::fromLatin1(v.stored));
         if (std::isnan(v.value))

@@ -5,6 +5,7 @@
 #include <frmCompactDB.h>
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -315,7 +316,7 @@ TEST_F(CompactTest, LeftoverCopyIsDiscardedMissingOrForeignFilesAreRefused)
     // Not a database at all: refused, and left as it is.
     const QByteArray junk(4096, 'x');
     env.writeFile(QFileInfo(path()).fileName(), junk);
-    EXPECT_EQ(CompactDatabase(path()).outcome, CompactResult::Outcome::Failed);
+    EXPECT_EQ(CompactDatabase(path()).outcome, CompactResult::Outcome::Foreign);
     EXPECT_EQ(bytes(), junk);
     EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
 }
@@ -396,6 +397,73 @@ TEST_F(CompactTest, ADamagedDatabaseIsNamedSoAndLeftUnchanged)
         EXPECT_EQ(bytes(), damaged);
         EXPECT_FALSE(QFile::exists(CompactCopyPath(path())));
     }
+}
+
+// A KQ7400.db that another program wrote is named as the record form and the chart name it and
+// left as it is, byte for byte, with nothing new beside it. An empty file is ours to set up.
+TEST_F(CompactTest, AnotherProgramsFileIsNamedSoAndLeftUnchanged)
+{
+    const QByteArray ours = bytes();
+    const auto write = [this](const QByteArray& content) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        {"our tables under another program's mark",
+         [&] {
+             write(ours);
+             OtherConnection(path()).exec(QStringLiteral("PRAGMA application_id = 1179403647"));
+         }},
+        {"another program's own database",
+         [&] {
+             write({});
+             OtherConnection other(path());
+             other.exec(QStringLiteral(
+                 "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT)"));
+             for (int i = 0; i < 200; ++i)
+                 other.exec(QStringLiteral("INSERT INTO notes (body) VALUES ('%1')")
+                                .arg(QString(200, QLatin1Char('n'))));
+             other.exec(QStringLiteral("DELETE FROM notes WHERE id > 20"));
+         }},
+        {"a text file",
+         [&] { write(QByteArray("Site,Date,Time\r\nPUMP 1,12/08/2001\r\n").repeated(90)); }},
+        {"shorter than a header", [&] { write("SQLite format"); }},
+    };
+    const QDir folder = QFileInfo(path()).dir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const QByteArray foreign = bytes();
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        const QString refused =
+            QStringLiteral("KQ7400.db is not a KQ-7400 datalog database; it was left unchanged.");
+        {
+            DatalogDatabase asTheWindowsOpenIt(path());
+            EXPECT_FALSE(asTheWindowsOpenIt.open());
+            EXPECT_TRUE(asTheWindowsOpenIt.lastError().startsWith(refused));
+        }
+
+        env.prompts().expectMsgBox(QStringLiteral("The compact was not successful."));
+        frmCompactDB form(env.services());
+        form.cmdCompact[0]->click();
+        EXPECT_EQ(env.prompts().last().text,
+                  QStringLiteral("The compact was not successful. ") + refused);
+        EXPECT_EQ(env.prompts().last().title, QStringLiteral("Database Compact Error"));
+        EXPECT_EQ(bytes(), foreign);
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    write({});
+    env.prompts().expectMsgBox(QStringLiteral("The compact was successful!"));
+    frmCompactDB form(env.services());
+    form.cmdCompact[0]->click();
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(CompactTest, CancelLeavesTheDatabaseAlone)

@@ -226,6 +226,22 @@ PrinterChoice fileChoice(const QString& file)
     return choice;
 }
 
+// The papers a sheet is printed on; only on the narrowest must the table shrink to fit.
+struct Paper
+{
+    const char* name;
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+    bool fullSize;
+};
+const Paper kPapers[] = {
+    {"A4 portrait", QPageSize::A4, QPageLayout::Portrait, true},
+    {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, true},
+    {"Letter portrait", QPageSize::Letter, QPageLayout::Portrait, true},
+    {"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, true},
+    {"A5 portrait", QPageSize::A5, QPageLayout::Portrait, false},
+};
+
 }  // namespace
 
 // Printed with the dialog's own printer: the output file and orientation chosen there are what
@@ -275,20 +291,6 @@ TEST(DisplayConfigPrint, AFileThatCannotBeWrittenIsReported)
 // scaled down, still whole; the separators' dashes never widen a column.
 TEST(DisplayConfigPrint, EveryColumnHoldsItsTextsOnAnyPaper)
 {
-    struct Paper
-    {
-        const char* name;
-        QPageSize::PageSizeId size;
-        QPageLayout::Orientation orientation;
-        bool fullSize;
-    };
-    const Paper papers[] = {
-        {"A4 portrait", QPageSize::A4, QPageLayout::Portrait, true},
-        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, true},
-        {"Letter portrait", QPageSize::Letter, QPageLayout::Portrait, true},
-        {"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, true},
-        {"A5 portrait", QPageSize::A5, QPageLayout::Portrait, false},
-    };
     for (const SheetMode mode : {kSheetPrintFile, kSheetBlankForm}) {
         SCOPED_TRACE(int(mode));
         TestEnv env;
@@ -300,7 +302,7 @@ TEST(DisplayConfigPrint, EveryColumnHoldsItsTextsOnAnyPaper)
                                       : ConfigSheet::of(env.state().gProgramTable, 85);
         const PrintTable table = window.printedGrid();
 
-        for (const Paper& paper : papers) {
+        for (const Paper& paper : kPapers) {
             SCOPED_TRACE(paper.name);
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -326,6 +328,57 @@ TEST(DisplayConfigPrint, EveryColumnHoldsItsTextsOnAnyPaper)
             EXPECT_LE(total, width);
             EXPECT_EQ(layout.font.pointSizeF() == table.font.pointSizeF(), paper.fullSize)
                 << layout.font.pointSizeF();
+        }
+    }
+}
+
+// The page header holds the user's own texts: a comment as long as the box takes, or a long
+// user name, prints whole within the paper's edges on every page, on every paper.
+TEST(DisplayConfigPrint, PageHeaderStaysOnThePaper)
+{
+    const QString comment = QStringLiteral(
+        "PUMP STATION 4 N. RESERVOIR OUTFALL, LIFT PUMPS 1-3, REVISED AFTER SURVEY 9/2001");
+    const QString unbroken(80, QLatin1Char('W'));
+    const QString user = QStringLiteral("Operations and Maintenance Department, Eastern District");
+    ASSERT_EQ(comment.size(), 80);
+    // The header's words as printed, blanks and line breaks left out.
+    const auto squeezed = [](QString text) { return text.remove(QLatin1Char(' ')); };
+
+    for (const QString& text : {comment, unbroken}) {
+        SCOPED_TRACE(text.toStdString());
+        for (const Paper& paper : kPapers) {
+            SCOPED_TRACE(paper.name);
+            TestEnv env;
+            load(env, fixture({}));
+            env.state().gUserName = user;
+            frmDisplayConfig sheet(env.services());
+            sheet.Text1->setText(text);
+            ASSERT_EQ(sheet.Text1->text(), text);
+            QTemporaryDir out;
+            const QString file = out.filePath(QStringLiteral("sheet.pdf"));
+            PrinterChoice choice = fileChoice(file);
+            choice.printer->setPageSize(QPageSize(paper.size));
+            choice.printer->setPageOrientation(paper.orientation);
+            env.prompts().expectPrinter(choice);
+            sheet.Command1_Click(0);
+
+            // What the printer may print on: the paper within its margins.
+            const QPageLayout layout = choice.printer->pageLayout();
+            const QRectF printable = layout.paintRect(QPageLayout::Point);
+            const QList<PdfPage> pages = pdfWords(file);
+            ASSERT_FALSE(pages.isEmpty());
+            for (qsizetype p = 0; p < pages.size(); ++p) {
+                SCOPED_TRACE(p + 1);
+                EXPECT_NEAR(pages[p].size.width(), layout.fullRect(QPageLayout::Point).width(), 1);
+                QString words;
+                for (const PdfPage::Word& word : pages[p].words) {
+                    EXPECT_GE(word.box.left(), printable.left() - 0.5) << word.text.toStdString();
+                    EXPECT_LE(word.box.right(), printable.right() + 0.5) << word.text.toStdString();
+                    words += word.text;
+                }
+                EXPECT_TRUE(words.contains(squeezed(QStringLiteral("User: ") + user)));
+                EXPECT_TRUE(words.contains(squeezed(text))) << words.left(300).toStdString();
+            }
         }
     }
 }

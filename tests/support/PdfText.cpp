@@ -46,4 +46,24 @@ QSizeF pdfPageSize(const QString& pdfFile)
     return rotated.hasMatch() ? media.transposed() : media;
 }
 
+QList<PdfPage> pdfWords(const QString& pdfFile)
+{
+    // Columns: level, page, paragraph, block, line, word, left, top, width, height, conf, text.
+    QList<PdfPage> pages;
+    const QStringList rows =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-tsv"), pdfFile, QStringLiteral("-")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& row : rows) {
+        const QStringList c = row.split(u'\t');
+        if (c.size() < 12)
+            continue;
+        const QRectF box(c[6].toDouble(), c[7].toDouble(), c[8].toDouble(), c[9].toDouble());
+        if (c[0] == QLatin1String("1"))
+            pages.append(PdfPage{box.size(), {}});
+        else if (c[0] == QLatin1String("5") && !pages.isEmpty())
+            pages.back().words.append({box, c.mid(11).join(u'\t')});
+    }
+    return pages;
+}
+
 }  // namespace kq::test

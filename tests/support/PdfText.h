@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -13,5 +15,19 @@ int pdfPageCount(const QString& pdfFile);
 // The size of a PDF file's first page in points, as it is shown (width above height when the
 // page lies in landscape).
 QSizeF pdfPageSize(const QString& pdfFile);
+
+// Each page of a PDF file with the words on it, as pdftotext finds them, in reading order:
+// where each word lies on the page, in points from the page's top left corner.
+struct PdfPage
+{
+    struct Word
+    {
+        QRectF box;
+        QString text;
+    };
+    QSizeF size;
+    QList<Word> words;
+};
+QList<PdfPage> pdfWords(const QString& pdfFile);
 
 }  // namespace kq::test
