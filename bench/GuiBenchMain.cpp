@@ -1,4 +1,4 @@
-// The main of the benchmarks that open windows: a widget application, offscreen unless the
+// The main of the benchmarks that run Qt's event loop or open windows: a widget application,
 // caller chose a platform.
 
 #include <benchmark/benchmark.h>

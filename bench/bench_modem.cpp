@@ -12,7 +12,6 @@
 
 #include <SilentPrompts.h>
 #include <SimProcess.h>
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -73,12 +72,3 @@ BENCHMARK(BM_SnapshotThroughAModemCallPaced)
     ->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -123,6 +123,16 @@ protected:
             form->cmdCancel->click();
     }
 
+    // A new window on a modem that does not answer by itself, as each case starts.
+    void freshWindow()
+    {
+        auto port = env.modem().port();
+        port->setPortOpen(true);
+        port->output("ATS0=0\r");
+        port->setPortOpen(false);
+        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+    }
+
     QList<QByteArray> lines() { return env.modem().modem().commandLines(); }
     // The auto-answer commands the PC's modem was given, in order, from its from-th line on.
     QList<QByteArray> autoAnswerLines(qsizetype from = 0)
@@ -339,12 +349,7 @@ TEST_F(HostModeTest, ExitOrHangupWhileTheModemAnswersStillReachTheModem)
         "The call is being offered to the station, signaling the arrival of a new call .");
     for (bool hangupFirst : {false, true}) {
         SCOPED_TRACE(hangupFirst ? "Hangup, then Exit" : "Exit");
-        // Each case starts from a modem that does not answer by itself.
-        auto port = env.modem().port();
-        port->setPortOpen(true);
-        port->output("ATS0=0\r");
-        port->setPortOpen(false);
-        form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+        freshWindow();
         const qsizetype before = lines().size();
         bool called = false;
         bool left = false;
@@ -417,12 +422,7 @@ TEST_F(HostModeTest, ASecondExitAsTheUserLeavesOnlyConfirmsIt)
         for (Again again : {Again::Exit, Again::CloseBox, Again::Escape}) {
             SCOPED_TRACE(testing::Message()
                          << "after " << afterMs << " ms, by " << static_cast<int>(again));
-            // Each case starts from a modem that does not answer by itself.
-            auto port = env.modem().port();
-            port->setPortOpen(true);
-            port->output("ATS0=0\r");
-            port->setPortOpen(false);
-            form = std::make_unique<StatusWatched<frmHostMode>>(env.services());
+            freshWindow();
             const qsizetype before = lines().size();
             const qsizetype sentBefore = env.modem().sent().count("ATS0=0\r\n");
             qint64 leftAt = -1;
