@@ -1,5 +1,5 @@
 // The main of the benchmarks that run Qt's event loop or open windows: a widget application,
-// caller chose a platform.
+// offscreen unless the caller chose a platform.
 
 #include <benchmark/benchmark.h>
 
