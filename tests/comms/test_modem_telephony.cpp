@@ -486,11 +486,15 @@ private:
     QByteArray m_in;
 };
 
+// The carrier-detect line of a FedPort: none (a pseudo-terminal), up with the call (a modem
+// set to &C1), or up always, the modem on hook included (a modem left at &C0).
+enum class Carrier { None, WithTheCall, AlwaysOn };
+
 // A call answered on a FedPort, its data read as host mode reads it: whatever may be taken,
 // as often as it can.
 struct FedCall
 {
-    explicit FedCall(ModemEnv& env, bool carrierLine = false)
+    explicit FedCall(ModemEnv& env, Carrier carrier = Carrier::None)
         : env(env), tapi(env.clock(), {device()}, [this](const LineDevice&) {
               auto p = std::make_unique<FedPort>();
               port = p.get();
@@ -502,8 +506,11 @@ struct FedCall
             seen.push_back({s, p});
         });
         EXPECT_EQ(tapi.AnswerCalls(&comm()), 0);
-        port->setCarrier(carrierLine);
-        port->feed("\r\nOK\r\n\r\nRING\r\n\r\nCONNECT 9600\r\n");
+        port->setCarrier(carrier == Carrier::AlwaysOn);
+        port->feed("\r\nOK\r\n\r\nRING\r\n");
+        read(5);
+        port->setCarrier(carrier != Carrier::None);
+        port->feed("\r\nCONNECT 9600\r\n");
         read(5);
         EXPECT_TRUE(tapi.CallConnected());
         seen.clear();
@@ -581,7 +588,7 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
     {
         const char* name;
         std::vector<Read> reads;
-        bool carrierLine;
+        Carrier carrier;
         bool ends;
         QByteArray delivered;
     };
@@ -589,46 +596,55 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
     const Case cases[] = {
         {"heading at the start of a reply, after a discard",
          {{"RECORD 000\r\n", 5}, {"NO CARRIER\r\nRECORD 001\r\n", 100, true}},
-         false,
+         Carrier::None,
          false,
          "RECORD 000NO CARRIER\r\nRECORD 001\r\n"},
-        {"view label line", {{"KQ-7400\r\nNO CARRIER  12.3PSI\r\n", 100}}, false, false, {}},
-        {"fault label line, the rest at once", {{faultLines, 100}}, false, false, {}},
+        {"view label line",
+         {{"KQ-7400\r\nNO CARRIER  12.3PSI\r\n", 100}},
+         Carrier::None,
+         false,
+         {}},
+        {"fault label line, the rest at once", {{faultLines, 100}}, Carrier::None, false, {}},
         {"fault label cut across reads",
          {{faultLines.left(21), 5}, {faultLines.mid(21), 100}},
-         false,
+         Carrier::None,
          false,
          {}},
         {"the words as a line, more a moment later",
          {{faultLines.left(29), 20}, {faultLines.mid(29), 100}},
-         false,
+         Carrier::None,
          false,
          {}},
         {"the words alone at the end while the carrier is up",
          {{"10\r\nNO CARRIER\r\n", 200}},
-         true,
+         Carrier::WithTheCall,
          false,
          {}},
         {"control: the modem's line after the data",
          {{"ALARM\r\n", 5}, {"\r\nNO CARRIER\r\n", 100}},
-         false,
+         Carrier::None,
          true,
          "ALARM\r\n"},
         {"control: the modem's line, discarded before it had stood alone",
          {{"ALARM\r\n\r\nNO CARRIER\r\n", 10}, {{}, 100, true}},
-         false,
+         Carrier::None,
+         true,
+         "ALARM\r\n"},
+        {"control: the modem's line, its carrier line held on as with the modem on hook",
+         {{"ALARM\r\n", 5}, {"\r\nNO CARRIER\r\n", 100}},
+         Carrier::AlwaysOn,
          true,
          "ALARM\r\n"},
         {"control: the carrier drops with the modem's line",
          {{"ALARM\r\n\r\nNO CARRIER\r\n", 100, false, true}},
-         true,
+         Carrier::WithTheCall,
          true,
          "ALARM\r\n"},
     };
     ModemEnv env;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FedCall call(env, c.carrierLine);
+        FedCall call(env, c.carrier);
         QByteArray sent;
         for (const Read& r : c.reads) {
             if (r.discardFirst)
