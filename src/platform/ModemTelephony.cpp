@@ -338,6 +338,7 @@ bool ModemTelephony::openPort(long& failure)
     m_readOut.clear();
     m_dropped = false;
     m_offered = false;
+    m_carrierHeldOn = false;
     startTimer();
     return true;
 }
@@ -433,6 +434,7 @@ SerialControl* ModemTelephony::LendPort()
         m_busy = false;
         if (ended || !m_port || m_phase != Phase::AnswerInit)
             return nullptr;
+        m_carrierHeldOn = m_port->carrierDetect();
         m_phase = Phase::Listening;
     }
     if (!idle && m_phase != Phase::Listening)
@@ -505,6 +507,7 @@ void ModemTelephony::step()
             while (auto line = nextLine()) {
                 const ModemResult r = ParseModemResult(*line);
                 if (r == ModemResult::Ok) {
+                    m_carrierHeldOn = m_port->carrierDetect();
                     m_port->output("ATD" + m_dial + '\r');
                     queueDone(0);
                     queueState(LINECALLSTATE_DIALING);
@@ -548,6 +551,7 @@ void ModemTelephony::step()
             while (auto line = nextLine()) {
                 const ModemResult r = ParseModemResult(*line);
                 if (r == ModemResult::Ok || r == ModemResult::Error) {
+                    m_carrierHeldOn = m_port->carrierDetect();
                     m_phase = Phase::Listening;
                     break;
                 }
@@ -594,7 +598,7 @@ void ModemTelephony::connected(SerialControl* comm)
     m_phase = Phase::Connected;
     m_dropped = false;
     m_offered = false;
-    m_carrierSeen = m_port->carrierDetect();
+    m_carrierSeen = carrierUp();
     // What came after the CONNECT line is the call's first data.
     m_data.clear();
     m_readOut.clear();
@@ -652,7 +656,7 @@ void ModemTelephony::findCallEnd()
     // Carrier detect counts only on a port that has shown it up during this call; there it
     // alone tells, and data holding the modem's words is data.
     bool ended = false;
-    if (m_port->carrierDetect())
+    if (carrierUp())
         m_carrierSeen = true;
     else if (m_carrierSeen)
         ended = true;
@@ -669,6 +673,12 @@ void ModemTelephony::findCallEnd()
         m_data.chop(qMin(tail, m_data.size()));
     m_dropped = true;
     m_dropMs = m_clock.elapsedMs();
+}
+
+bool ModemTelephony::carrierUp()
+{
+    // A modem left to hold the line on (&C0) shows it up on hook as well.
+    return !m_carrierHeldOn && m_port->carrierDetect();
 }
 
 qsizetype ModemTelephony::noCarrierTail() const

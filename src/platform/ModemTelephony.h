@@ -119,6 +119,8 @@ private:
     // How many of the last bytes of the call's text (some perhaps read out already) are the
     // start of the modem's "NO CARRIER" line, or the whole of it.
     qsizetype noCarrierTail() const;
+    // The port's carrier detect, where it follows the call.
+    bool carrierUp();
     std::optional<QByteArray> nextLine();
     int deliverable() const;
     QByteArray takeData(int count);
@@ -148,7 +150,8 @@ private:
     bool m_dropped = false;  // the call ended; m_data is what came before
     qint64 m_dropMs = 0;
     bool m_carrierSeen = false;
-    bool m_offered = false;  // a call rang while listening and has not connected
+    bool m_carrierHeldOn = false;  // carrier detect was up with the modem on hook: it tells nothing
+    bool m_offered = false;        // a call rang while listening and has not connected
     qint64 m_deadline = 0;
     long m_requestId = 0;
     std::deque<Event> m_events;
