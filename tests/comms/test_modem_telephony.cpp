@@ -472,13 +472,26 @@ class FedPort : public NoDeviceSerial
 public:
     bool setPortOpen(bool open) override { return m_open = open, true; }
     bool portOpen() const override { return m_open; }
-    int inBufferCount() override { return static_cast<int>(m_in.size()); }
+    int inBufferCount() override
+    {
+        if (beforeRead)
+            beforeRead();
+        return static_cast<int>(m_in.size());
+    }
     void discardInBuffer() override { m_in.clear(); }
     QByteArray input() override { return std::exchange(m_in, {}); }
+    void output(const QByteArray& bytes) override
+    {
+        if (onOutput)
+            onOutput(bytes);
+    }
     bool carrierDetect() override { return m_carrier; }
     void feed(const QByteArray& bytes) { m_in += bytes; }
     // A port with modem lines; without them carrier detect reads false, as on a pseudo-terminal.
     void setCarrier(bool on) { m_carrier = on; }
+    // A test's modem: what arrives as the port is read, and its answers to what is sent.
+    std::function<void()> beforeRead;
+    std::function<void(const QByteArray&)> onOutput;
 
 private:
     bool m_open = false;
@@ -659,6 +672,46 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
         EXPECT_EQ(call.seen, c.ends ? kDropped : std::vector<Ev>{});
         EXPECT_EQ(call.tapi.CallConnected(), !c.ends);
         call.tapi.AnswerCalls(nullptr);
+    }
+}
+
+// The modem counts its escape guard time from the last '+' it has received, the three
+// characters' time on the line after they were written, and sends its answer only then. A page
+// line "OK" or "ERROR" that comes just before is the call's data; "ATH0" sent inside the guard
+// time voids the escape and goes down the call as data.
+TEST(ModemHangUp, NoCommandGoesInsideTheModemsGuardTime)
+{
+    const qint64 lineMs = 30000 / FedCall::device().speed + 1;  // "+++", 10 bits a character
+    const qint64 modemGuardMs = 1000;
+    ModemEnv env;
+    for (const QByteArray word : {"OK", "ERROR"}) {
+        for (const qint64 pageMs : {990, 995, 999}) {
+            SCOPED_TRACE(::testing::Message() << word.data() << " at " << pageMs);
+            FedCall call(env);
+            qint64 escapeMs = -1;
+            qint64 commandMs = -1;
+            bool pageCame = false;
+            bool answered = false;
+            call.port->beforeRead = [&] {
+                const qint64 since = env.clock().elapsedMs() - escapeMs;
+                if (escapeMs < 0 || commandMs >= 0)
+                    return;
+                if (since >= pageMs && !std::exchange(pageCame, true))
+                    call.port->feed("\r\n" + word + "\r\n");
+                if (since >= modemGuardMs + lineMs && !std::exchange(answered, true))
+                    call.port->feed("\r\nOK\r\n");
+            };
+            call.port->onOutput = [&](const QByteArray& bytes) {
+                const qint64 now = env.clock().elapsedMs();
+                if (bytes == "+++")
+                    escapeMs = now;
+                else if (bytes == "ATH0\r" && (commandMs = now) - escapeMs >= modemGuardMs + lineMs)
+                    call.port->feed("\r\nOK\r\n");
+            };
+            EXPECT_EQ(call.tapi.HangUp(), 0);
+            EXPECT_GE(commandMs - escapeMs, modemGuardMs + lineMs);
+            call.tapi.AnswerCalls(nullptr);
+        }
     }
 }
 
