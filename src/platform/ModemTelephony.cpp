@@ -798,13 +798,18 @@ long ModemTelephony::hangUp(bool fromComm)
             // Until its guard time has passed the modem is still on line: whatever comes is the
             // call's data, an "OK" in a page included, and a command sent now would void the
             // escape.
-            const qint64 guardEnd = m_clock.elapsedMs() + kModemGuardMs;
+            const qint64 escapeMs = m_clock.elapsedMs();
+            const qint64 guardEnd = escapeMs + kModemGuardMs;
             while (m_clock.elapsedMs() < guardEnd && m_port->portOpen()) {
                 pull();
                 m_lineBuffer.clear();
                 wait(static_cast<int>(qMin<qint64>(10, guardEnd - m_clock.elapsedMs())));
             }
             waitResult(kGuardMs - kModemGuardMs + kEscapeReplyMs);
+            // The modem counts its guard time from the last '+' it has received, a moment after
+            // we wrote it: an answer read just before (a page's line) must not send the command
+            // inside it.
+            wait(static_cast<int>(qMax<qint64>(0, escapeMs + kGuardMs - m_clock.elapsedMs())));
             m_port->output("ATH0\r");
             ok = waitResult(kHangUpReplyMs);
         }
