@@ -653,6 +653,11 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
          Carrier::WithTheCall,
          true,
          "ALARM\r\n"},
+        {"control: the carrier drops as the modem's line comes",
+         {{"ALARM\r\n\r\nNO CAR", 5, false, true}, {"RIER\r\n", 100}},
+         Carrier::WithTheCall,
+         true,
+         "ALARM\r\n"},
     };
     ModemEnv env;
     for (const Case& c : cases) {
