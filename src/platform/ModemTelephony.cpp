@@ -665,8 +665,11 @@ void ModemTelephony::findCallEnd()
     // nothing more.
     const qsizetype tail = noCarrierTail();
     const bool word = tail >= kNoCarrierWord;
-    if (!ended && !m_carrierSeen)
-        ended = word && m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs;
+    const bool quiet = m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs;
+    if (!m_carrierSeen)
+        ended = word && quiet;
+    else if (tail > 0 && !word && !quiet)
+        ended = false;  // the carrier went as the modem's line began: the rest comes at once
     if (!ended)
         return;
     if (word)
