@@ -680,6 +680,39 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
     }
 }
 
+// A modem back in command state echoes what it is sent when its echo is on (an initialisation
+// string without "E0" leaves it so), and answers a request holding "AT" (a label "WATER"): a
+// request written as its NO CARRIER line stands must not keep the call up. A label line that
+// the page goes on after is data, and the request goes to the panel.
+TEST(ModemDrops, ARequestWrittenAsTheModemsLineStandsIsNoDataOfTheCall)
+{
+    const QByteArray request = ">(01 DL 000)\r\n";
+    ModemEnv env;
+    for (const bool modemsLine : {true, false}) {
+        SCOPED_TRACE(modemsLine ? "the modem's line" : "a label line, the page going on");
+        FedCall call(env);
+        call.port->feed("ALARM\r\n\r\nNO CARRIER\r\n");
+        call.read(10);
+        QByteArray written;
+        call.port->onOutput = [&](const QByteArray& bytes) {
+            written += bytes;
+            if (modemsLine)
+                call.port->feed(bytes);  // echoed in command state
+        };
+        call.comm().output(request);
+        if (!modemsLine) {
+            call.read(5);
+            call.port->feed("10.0PSI\r\n");
+        }
+        call.read(1000);
+        EXPECT_EQ(call.seen, modemsLine ? kDropped : std::vector<Ev>{});
+        EXPECT_EQ(call.tapi.CallConnected(), !modemsLine);
+        EXPECT_EQ(written, modemsLine ? QByteArray() : request);
+        call.port->onOutput = {};
+        call.tapi.AnswerCalls(nullptr);
+    }
+}
+
 // The modem counts its escape guard time from the last '+' it has received, the three
 // characters' time on the line after they were written, and sends its answer only then. A page
 // line "OK" or "ERROR" that comes just before is the call's data; "ATH0" sent inside the guard
