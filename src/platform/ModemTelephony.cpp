@@ -189,12 +189,20 @@ public:
     int outBufferCount() override { return m_t.m_port ? m_t.m_port->outBufferCount() : 0; }
     void discardOutBuffer() override
     {
+        m_t.m_heldOut.clear();
         if (m_t.m_port)
             m_t.m_port->discardOutBuffer();
     }
     void output(const QByteArray& data) override
     {
-        if (m_t.CallConnected())
+        m_t.pull();
+        if (!m_t.CallConnected())
+            return;
+        // While the modem's line stands undecided, a modem back in command state would echo or
+        // answer what we write, and that would follow its line: it goes once the line is data.
+        if (!m_t.m_carrierSeen && m_t.noCarrierTail() >= kNoCarrierWord)
+            m_t.m_heldOut += data;
+        else
             m_t.m_port->output(data);
     }
     QByteArray input() override
@@ -336,6 +344,7 @@ bool ModemTelephony::openPort(long& failure)
     m_lineBuffer.clear();
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_dropped = false;
     m_offered = false;
     m_carrierHeldOn = false;
@@ -356,6 +365,7 @@ void ModemTelephony::closePort()
     m_lineBuffer.clear();
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_dropped = false;
     m_offered = false;
 }
@@ -602,6 +612,7 @@ void ModemTelephony::connected(SerialControl* comm)
     // What came after the CONNECT line is the call's first data.
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_lastDataMs = m_clock.elapsedMs();
     takeCallData(std::exchange(m_lineBuffer, {}));
     m_comm = comm;
@@ -670,8 +681,12 @@ void ModemTelephony::findCallEnd()
         ended = word && quiet;
     else if (tail > 0 && !word && !quiet)
         ended = false;  // the carrier went as the modem's line began: the rest comes at once
-    if (!ended)
+    if (!ended) {
+        if ((m_carrierSeen || !word) && !m_heldOut.isEmpty())
+            m_port->output(std::exchange(m_heldOut, {}));
         return;
+    }
+    m_heldOut.clear();
     if (word)
         m_data.chop(qMin(tail, m_data.size()));
     m_dropped = true;
@@ -825,6 +840,7 @@ long ModemTelephony::hangUp(bool fromComm)
     m_comm = nullptr;
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_dropped = false;
     m_offered = false;
     m_lineBuffer.clear();

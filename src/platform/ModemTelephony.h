@@ -146,6 +146,7 @@ private:
     bool m_skipLf = false;    // the last line ended with a CR whose LF is still to come
     QByteArray m_data;        // call data not yet read through Comm1
     QByteArray m_readOut;     // the last bytes read out of it, where the modem's line may lie
+    QByteArray m_heldOut;     // written while that line stood: sent once it proves to be data
     qint64 m_lastDataMs = 0;
     bool m_dropped = false;  // the call ended; m_data is what came before
     qint64 m_dropMs = 0;
