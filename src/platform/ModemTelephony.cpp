@@ -189,12 +189,20 @@ public:
     int outBufferCount() override { return m_t.m_port ? m_t.m_port->outBufferCount() : 0; }
     void discardOutBuffer() override
     {
+        m_t.m_heldOut.clear();
         if (m_t.m_port)
             m_t.m_port->discardOutBuffer();
     }
     void output(const QByteArray& data) override
     {
-        if (m_t.CallConnected())
+        m_t.pull();
+        if (!m_t.CallConnected())
+            return;
+        // While the modem's line stands undecided, a modem back in command state would echo or
+        // answer what we write, and that would follow its line: it goes once the line is data.
+        if (!m_t.m_carrierSeen && m_t.noCarrierTail() >= kNoCarrierWord)
+            m_t.m_heldOut += data;
+        else
             m_t.m_port->output(data);
     }
     QByteArray input() override
@@ -336,8 +344,10 @@ bool ModemTelephony::openPort(long& failure)
     m_lineBuffer.clear();
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_dropped = false;
     m_offered = false;
+    m_carrierHeldOn = false;
     startTimer();
     return true;
 }
@@ -355,6 +365,7 @@ void ModemTelephony::closePort()
     m_lineBuffer.clear();
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_dropped = false;
     m_offered = false;
 }
@@ -433,6 +444,7 @@ SerialControl* ModemTelephony::LendPort()
         m_busy = false;
         if (ended || !m_port || m_phase != Phase::AnswerInit)
             return nullptr;
+        m_carrierHeldOn = m_port->carrierDetect();
         m_phase = Phase::Listening;
     }
     if (!idle && m_phase != Phase::Listening)
@@ -505,6 +517,7 @@ void ModemTelephony::step()
             while (auto line = nextLine()) {
                 const ModemResult r = ParseModemResult(*line);
                 if (r == ModemResult::Ok) {
+                    m_carrierHeldOn = m_port->carrierDetect();
                     m_port->output("ATD" + m_dial + '\r');
                     queueDone(0);
                     queueState(LINECALLSTATE_DIALING);
@@ -548,6 +561,7 @@ void ModemTelephony::step()
             while (auto line = nextLine()) {
                 const ModemResult r = ParseModemResult(*line);
                 if (r == ModemResult::Ok || r == ModemResult::Error) {
+                    m_carrierHeldOn = m_port->carrierDetect();
                     m_phase = Phase::Listening;
                     break;
                 }
@@ -594,10 +608,11 @@ void ModemTelephony::connected(SerialControl* comm)
     m_phase = Phase::Connected;
     m_dropped = false;
     m_offered = false;
-    m_carrierSeen = m_port->carrierDetect();
+    m_carrierSeen = carrierUp();
     // What came after the CONNECT line is the call's first data.
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_lastDataMs = m_clock.elapsedMs();
     takeCallData(std::exchange(m_lineBuffer, {}));
     m_comm = comm;
@@ -652,7 +667,7 @@ void ModemTelephony::findCallEnd()
     // Carrier detect counts only on a port that has shown it up during this call; there it
     // alone tells, and data holding the modem's words is data.
     bool ended = false;
-    if (m_port->carrierDetect())
+    if (carrierUp())
         m_carrierSeen = true;
     else if (m_carrierSeen)
         ended = true;
@@ -661,14 +676,27 @@ void ModemTelephony::findCallEnd()
     // nothing more.
     const qsizetype tail = noCarrierTail();
     const bool word = tail >= kNoCarrierWord;
-    if (!ended && !m_carrierSeen)
-        ended = word && m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs;
-    if (!ended)
+    const bool quiet = m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs;
+    if (!m_carrierSeen)
+        ended = word && quiet;
+    else if (tail > 0 && !word && !quiet)
+        ended = false;  // the carrier went as the modem's line began: the rest comes at once
+    if (!ended) {
+        if ((m_carrierSeen || !word) && !m_heldOut.isEmpty())
+            m_port->output(std::exchange(m_heldOut, {}));
         return;
+    }
+    m_heldOut.clear();
     if (word)
         m_data.chop(qMin(tail, m_data.size()));
     m_dropped = true;
     m_dropMs = m_clock.elapsedMs();
+}
+
+bool ModemTelephony::carrierUp()
+{
+    // A modem left to hold the line on (&C0) shows it up on hook as well.
+    return !m_carrierHeldOn && m_port->carrierDetect();
 }
 
 qsizetype ModemTelephony::noCarrierTail() const
@@ -788,13 +816,18 @@ long ModemTelephony::hangUp(bool fromComm)
             // Until its guard time has passed the modem is still on line: whatever comes is the
             // call's data, an "OK" in a page included, and a command sent now would void the
             // escape.
-            const qint64 guardEnd = m_clock.elapsedMs() + kModemGuardMs;
+            const qint64 escapeMs = m_clock.elapsedMs();
+            const qint64 guardEnd = escapeMs + kModemGuardMs;
             while (m_clock.elapsedMs() < guardEnd && m_port->portOpen()) {
                 pull();
                 m_lineBuffer.clear();
                 wait(static_cast<int>(qMin<qint64>(10, guardEnd - m_clock.elapsedMs())));
             }
             waitResult(kGuardMs - kModemGuardMs + kEscapeReplyMs);
+            // The modem counts its guard time from the last '+' it has received, a moment after
+            // we wrote it: an answer read just before (a page's line) must not send the command
+            // inside it.
+            wait(static_cast<int>(qMax<qint64>(0, escapeMs + kGuardMs - m_clock.elapsedMs())));
             m_port->output("ATH0\r");
             ok = waitResult(kHangUpReplyMs);
         }
@@ -807,6 +840,7 @@ long ModemTelephony::hangUp(bool fromComm)
     m_comm = nullptr;
     m_data.clear();
     m_readOut.clear();
+    m_heldOut.clear();
     m_dropped = false;
     m_offered = false;
     m_lineBuffer.clear();

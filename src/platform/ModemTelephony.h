@@ -119,6 +119,8 @@ private:
     // How many of the last bytes of the call's text (some perhaps read out already) are the
     // start of the modem's "NO CARRIER" line, or the whole of it.
     qsizetype noCarrierTail() const;
+    // The port's carrier detect, where it follows the call.
+    bool carrierUp();
     std::optional<QByteArray> nextLine();
     int deliverable() const;
     QByteArray takeData(int count);
@@ -144,11 +146,13 @@ private:
     bool m_skipLf = false;    // the last line ended with a CR whose LF is still to come
     QByteArray m_data;        // call data not yet read through Comm1
     QByteArray m_readOut;     // the last bytes read out of it, where the modem's line may lie
+    QByteArray m_heldOut;     // written while that line stood: sent once it proves to be data
     qint64 m_lastDataMs = 0;
     bool m_dropped = false;  // the call ended; m_data is what came before
     qint64 m_dropMs = 0;
     bool m_carrierSeen = false;
-    bool m_offered = false;  // a call rang while listening and has not connected
+    bool m_carrierHeldOn = false;  // carrier detect was up with the modem on hook: it tells nothing
+    bool m_offered = false;        // a call rang while listening and has not connected
     qint64 m_deadline = 0;
     long m_requestId = 0;
     std::deque<Event> m_events;

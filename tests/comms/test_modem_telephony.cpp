@@ -472,13 +472,26 @@ class FedPort : public NoDeviceSerial
 public:
     bool setPortOpen(bool open) override { return m_open = open, true; }
     bool portOpen() const override { return m_open; }
-    int inBufferCount() override { return static_cast<int>(m_in.size()); }
+    int inBufferCount() override
+    {
+        if (beforeRead)
+            beforeRead();
+        return static_cast<int>(m_in.size());
+    }
     void discardInBuffer() override { m_in.clear(); }
     QByteArray input() override { return std::exchange(m_in, {}); }
+    void output(const QByteArray& bytes) override
+    {
+        if (onOutput)
+            onOutput(bytes);
+    }
     bool carrierDetect() override { return m_carrier; }
     void feed(const QByteArray& bytes) { m_in += bytes; }
     // A port with modem lines; without them carrier detect reads false, as on a pseudo-terminal.
     void setCarrier(bool on) { m_carrier = on; }
+    // A test's modem: what arrives as the port is read, and its answers to what is sent.
+    std::function<void()> beforeRead;
+    std::function<void(const QByteArray&)> onOutput;
 
 private:
     bool m_open = false;
@@ -486,11 +499,15 @@ private:
     QByteArray m_in;
 };
 
+// The carrier-detect line of a FedPort: none (a pseudo-terminal), up with the call (a modem
+// set to &C1), or up always, the modem on hook included (a modem left at &C0).
+enum class Carrier { None, WithTheCall, AlwaysOn };
+
 // A call answered on a FedPort, its data read as host mode reads it: whatever may be taken,
 // as often as it can.
 struct FedCall
 {
-    explicit FedCall(ModemEnv& env, bool carrierLine = false)
+    explicit FedCall(ModemEnv& env, Carrier carrier = Carrier::None)
         : env(env), tapi(env.clock(), {device()}, [this](const LineDevice&) {
               auto p = std::make_unique<FedPort>();
               port = p.get();
@@ -502,8 +519,11 @@ struct FedCall
             seen.push_back({s, p});
         });
         EXPECT_EQ(tapi.AnswerCalls(&comm()), 0);
-        port->setCarrier(carrierLine);
-        port->feed("\r\nOK\r\n\r\nRING\r\n\r\nCONNECT 9600\r\n");
+        port->setCarrier(carrier == Carrier::AlwaysOn);
+        port->feed("\r\nOK\r\n\r\nRING\r\n");
+        read(5);
+        port->setCarrier(carrier != Carrier::None);
+        port->feed("\r\nCONNECT 9600\r\n");
         read(5);
         EXPECT_TRUE(tapi.CallConnected());
         seen.clear();
@@ -581,7 +601,7 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
     {
         const char* name;
         std::vector<Read> reads;
-        bool carrierLine;
+        Carrier carrier;
         bool ends;
         QByteArray delivered;
     };
@@ -589,46 +609,60 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
     const Case cases[] = {
         {"heading at the start of a reply, after a discard",
          {{"RECORD 000\r\n", 5}, {"NO CARRIER\r\nRECORD 001\r\n", 100, true}},
-         false,
+         Carrier::None,
          false,
          "RECORD 000NO CARRIER\r\nRECORD 001\r\n"},
-        {"view label line", {{"KQ-7400\r\nNO CARRIER  12.3PSI\r\n", 100}}, false, false, {}},
-        {"fault label line, the rest at once", {{faultLines, 100}}, false, false, {}},
+        {"view label line",
+         {{"KQ-7400\r\nNO CARRIER  12.3PSI\r\n", 100}},
+         Carrier::None,
+         false,
+         {}},
+        {"fault label line, the rest at once", {{faultLines, 100}}, Carrier::None, false, {}},
         {"fault label cut across reads",
          {{faultLines.left(21), 5}, {faultLines.mid(21), 100}},
-         false,
+         Carrier::None,
          false,
          {}},
         {"the words as a line, more a moment later",
          {{faultLines.left(29), 20}, {faultLines.mid(29), 100}},
-         false,
+         Carrier::None,
          false,
          {}},
         {"the words alone at the end while the carrier is up",
          {{"10\r\nNO CARRIER\r\n", 200}},
-         true,
+         Carrier::WithTheCall,
          false,
          {}},
         {"control: the modem's line after the data",
          {{"ALARM\r\n", 5}, {"\r\nNO CARRIER\r\n", 100}},
-         false,
+         Carrier::None,
          true,
          "ALARM\r\n"},
         {"control: the modem's line, discarded before it had stood alone",
          {{"ALARM\r\n\r\nNO CARRIER\r\n", 10}, {{}, 100, true}},
-         false,
+         Carrier::None,
+         true,
+         "ALARM\r\n"},
+        {"control: the modem's line, its carrier line held on as with the modem on hook",
+         {{"ALARM\r\n", 5}, {"\r\nNO CARRIER\r\n", 100}},
+         Carrier::AlwaysOn,
          true,
          "ALARM\r\n"},
         {"control: the carrier drops with the modem's line",
          {{"ALARM\r\n\r\nNO CARRIER\r\n", 100, false, true}},
+         Carrier::WithTheCall,
          true,
+         "ALARM\r\n"},
+        {"control: the carrier drops as the modem's line comes",
+         {{"ALARM\r\n\r\nNO CAR", 5, false, true}, {"RIER\r\n", 100}},
+         Carrier::WithTheCall,
          true,
          "ALARM\r\n"},
     };
     ModemEnv env;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FedCall call(env, c.carrierLine);
+        FedCall call(env, c.carrier);
         QByteArray sent;
         for (const Read& r : c.reads) {
             if (r.discardFirst)
@@ -643,6 +677,79 @@ TEST(ModemDrops, DataHoldingTheModemsWordsIsDeliveredWhole)
         EXPECT_EQ(call.seen, c.ends ? kDropped : std::vector<Ev>{});
         EXPECT_EQ(call.tapi.CallConnected(), !c.ends);
         call.tapi.AnswerCalls(nullptr);
+    }
+}
+
+// A modem back in command state echoes what it is sent when its echo is on (an initialisation
+// string without "E0" leaves it so), and answers a request holding "AT" (a label "WATER"): a
+// request written as its NO CARRIER line stands must not keep the call up. A label line that
+// the page goes on after is data, and the request goes to the panel.
+TEST(ModemDrops, ARequestWrittenAsTheModemsLineStandsIsNoDataOfTheCall)
+{
+    const QByteArray request = ">(01 DL 000)\r\n";
+    ModemEnv env;
+    for (const bool modemsLine : {true, false}) {
+        SCOPED_TRACE(modemsLine ? "the modem's line" : "a label line, the page going on");
+        FedCall call(env);
+        call.port->feed("ALARM\r\n\r\nNO CARRIER\r\n");
+        call.read(10);
+        QByteArray written;
+        call.port->onOutput = [&](const QByteArray& bytes) {
+            written += bytes;
+            if (modemsLine)
+                call.port->feed(bytes);  // echoed in command state
+        };
+        call.comm().output(request);
+        if (!modemsLine) {
+            call.read(5);
+            call.port->feed("10.0PSI\r\n");
+        }
+        call.read(1000);
+        EXPECT_EQ(call.seen, modemsLine ? kDropped : std::vector<Ev>{});
+        EXPECT_EQ(call.tapi.CallConnected(), !modemsLine);
+        EXPECT_EQ(written, modemsLine ? QByteArray() : request);
+        call.port->onOutput = {};
+        call.tapi.AnswerCalls(nullptr);
+    }
+}
+
+// The modem counts its escape guard time from the last '+' it has received, the three
+// characters' time on the line after they were written, and sends its answer only then. A page
+// line "OK" or "ERROR" that comes just before is the call's data; "ATH0" sent inside the guard
+// time voids the escape and goes down the call as data.
+TEST(ModemHangUp, NoCommandGoesInsideTheModemsGuardTime)
+{
+    const qint64 lineMs = 30000 / FedCall::device().speed + 1;  // "+++", 10 bits a character
+    const qint64 modemGuardMs = 1000;
+    ModemEnv env;
+    for (const QByteArray word : {"OK", "ERROR"}) {
+        for (const qint64 pageMs : {990, 995, 999}) {
+            SCOPED_TRACE(::testing::Message() << word.data() << " at " << pageMs);
+            FedCall call(env);
+            qint64 escapeMs = -1;
+            qint64 commandMs = -1;
+            bool pageCame = false;
+            bool answered = false;
+            call.port->beforeRead = [&] {
+                const qint64 since = env.clock().elapsedMs() - escapeMs;
+                if (escapeMs < 0 || commandMs >= 0)
+                    return;
+                if (since >= pageMs && !std::exchange(pageCame, true))
+                    call.port->feed("\r\n" + word + "\r\n");
+                if (since >= modemGuardMs + lineMs && !std::exchange(answered, true))
+                    call.port->feed("\r\nOK\r\n");
+            };
+            call.port->onOutput = [&](const QByteArray& bytes) {
+                const qint64 now = env.clock().elapsedMs();
+                if (bytes == "+++")
+                    escapeMs = now;
+                else if (bytes == "ATH0\r" && (commandMs = now) - escapeMs >= modemGuardMs + lineMs)
+                    call.port->feed("\r\nOK\r\n");
+            };
+            EXPECT_EQ(call.tapi.HangUp(), 0);
+            EXPECT_GE(commandMs - escapeMs, modemGuardMs + lineMs);
+            call.tapi.AnswerCalls(nullptr);
+        }
     }
 }
 
