@@ -3,6 +3,7 @@
 #include <FileRoutines.h>
 
 #include <QList>
+#include <algorithm>
 
 namespace kq {
 
@@ -15,15 +16,6 @@ bool isResultNumber(const QByteArray& line)
     bool ok = false;
     const int value = line.toInt(&ok);
     return ok && QByteArray::number(value) == line;
-}
-
-bool allDigits(const QByteArray& line)
-{
-    for (const char c : line) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return !line.isEmpty();
 }
 
 }  // namespace
@@ -43,7 +35,9 @@ bool HasModemResult(const QString& reply, const QString& command, ModemResult re
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
         // A number elsewhere is information the command asked for (a register, an identity).
-        if (allDigits(line) && (i + 1 != lines.size() || !isResultNumber(line)))
+        const bool number =
+            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (number && (i + 1 != lines.size() || !isResultNumber(line)))
             continue;
         if (ParseModemResult(line) == result)
             return true;

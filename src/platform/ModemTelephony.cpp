@@ -200,7 +200,7 @@ public:
             return;
         // While the modem's line stands undecided, a modem back in command state would echo or
         // answer what we write, and that would follow its line: it goes once the line is data.
-        if (!m_t.m_carrierSeen && m_t.noCarrierTail() >= kNoCarrierWord)
+        if (m_t.noCarrierUndecided())
             m_t.m_heldOut += data;
         else
             m_t.m_port->output(data);
@@ -664,33 +664,36 @@ void ModemTelephony::findCallEnd()
 {
     if (m_dropped)
         return;
-    // Carrier detect counts only on a port that has shown it up during this call; there it
-    // alone tells, and data holding the modem's words is data.
-    bool ended = false;
-    if (carrierUp())
-        m_carrierSeen = true;
-    else if (m_carrierSeen)
-        ended = true;
-    // Elsewhere the modem's "NO CARRIER" ends the call only as a line of its own with nothing
-    // after it: a panel's page goes on within milliseconds, a modem back in command state says
-    // nothing more.
     const qsizetype tail = noCarrierTail();
     const bool word = tail >= kNoCarrierWord;
     const bool quiet = m_clock.elapsedMs() - m_lastDataMs >= kHoldBackMs;
-    if (!m_carrierSeen)
+    bool ended = false;
+    if (carrierUp()) {
+        m_carrierSeen = true;
+    } else if (m_carrierSeen) {
+        // Carrier detect counts only on a port that has shown it up during this call; there it
+        // alone tells. Its drop ends the call once a modem's line it may have begun has come.
+        ended = word || tail == 0 || quiet;
+    } else {
+        // Elsewhere the modem's "NO CARRIER" ends the call only as a line of its own with
+        // nothing after it: a panel's page goes on within milliseconds, a modem back in
+        // command state says nothing more.
         ended = word && quiet;
-    else if (tail > 0 && !word && !quiet)
-        ended = false;  // the carrier went as the modem's line began: the rest comes at once
-    if (!ended) {
-        if ((m_carrierSeen || !word) && !m_heldOut.isEmpty())
-            m_port->output(std::exchange(m_heldOut, {}));
-        return;
     }
-    m_heldOut.clear();
-    if (word)
-        m_data.chop(qMin(tail, m_data.size()));
-    m_dropped = true;
-    m_dropMs = m_clock.elapsedMs();
+    if (ended) {
+        m_heldOut.clear();
+        if (word)
+            m_data.chop(qMin(tail, m_data.size()));
+        m_dropped = true;
+        m_dropMs = m_clock.elapsedMs();
+    } else if (!m_heldOut.isEmpty() && !noCarrierUndecided()) {
+        m_port->output(std::exchange(m_heldOut, {}));
+    }
+}
+
+bool ModemTelephony::noCarrierUndecided() const
+{
+    return !m_carrierSeen && noCarrierTail() >= kNoCarrierWord;
 }
 
 bool ModemTelephony::carrierUp()

@@ -119,6 +119,8 @@ private:
     // How many of the last bytes of the call's text (some perhaps read out already) are the
     // start of the modem's "NO CARRIER" line, or the whole of it.
     qsizetype noCarrierTail() const;
+    // The modem's line stands at the end of what came, not yet known to be the modem's or data.
+    bool noCarrierUndecided() const;
     // The port's carrier detect, where it follows the call.
     bool carrierUp();
     std::optional<QByteArray> nextLine();
